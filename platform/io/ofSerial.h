@@ -1,0 +1,23 @@
+// A serial port on termios: raw 8N1, non-blocking.
+#pragma once
+#include <string>
+
+class ofSerial {
+public:
+    ofSerial() = default;
+    ~ofSerial();
+    ofSerial(const ofSerial&) = delete;
+    ofSerial& operator=(const ofSerial&) = delete;
+
+    bool setup(const std::string& device, int baud);
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+    // Bytes read (0 when none waiting); -1 once the device has gone (then closed).
+    int readBytes(unsigned char* buffer, int length);
+    // Bytes written; -1 once the device has gone (then closed).
+    int writeBytes(const unsigned char* buffer, int length);
+
+private:
+    int fd_ = -1;
+    std::string device_;
+};

@@ -1,0 +1,21 @@
+// 3DS models on assimp, drawn with their own material colours under the current transformation.
+#pragma once
+#include <memory>
+#include <string>
+
+class ofx3DModelLoader {
+public:
+    ofx3DModelLoader();
+    ~ofx3DModelLoader();
+    ofx3DModelLoader(const ofx3DModelLoader&) = delete;
+    ofx3DModelLoader& operator=(const ofx3DModelLoader&) = delete;
+
+    // Path resolved with ofToDataPath; false (one console line) when it does not load.
+    bool loadModel(const std::string& path, float scale = 1.0f);
+    bool isLoaded() const;
+    void draw();
+
+    struct Impl;
+private:
+    std::unique_ptr<Impl> impl_;
+};
