@@ -1,5 +1,7 @@
 // Window, main loop, frame rate and full screen on freeglut.
 #pragma once
+#include <functional>
+
 #include "ofBaseApp.h"
 
 enum { OF_WINDOW = 0, OF_FULLSCREEN = 1 };
@@ -27,14 +29,31 @@ void ofSetupOpenGL(ofAppGlutWindow* window, int w, int h, int screenMode);
 // The app is deleted by the exit handling (Escape, closing the window, SIGINT, SIGTERM).
 void ofRunApp(ofBaseApp* app);
 // Orderly end: app->exit(), the app is deleted, the process exits with code.
+// Called from inside one of the app's callbacks it takes effect as soon as
+// that callback returns.
 void ofExit(int code = 0);
 
 // Driving the loop from tests and benchmarks: setup + first update, then
-// whole frames (update, draw, present, pending window events) one at a time.
+// whole frames (update, draw, present, pending window events) one at a time,
+// without the frame-rate limiter. Opens a 1024 x 768 window if none is open.
+// Escape, closing the window and SIGINT/SIGTERM end the process in order here too.
 void ofAppStart(ofBaseApp* app);
 void ofAppStep(int frames = 1);
-// Releases the app without ending the process (tests).
+// Releases the app (app->exit(), delete) without ending the process; the
+// window stays open for the next ofAppStart (tests).
 void ofAppStop();
+
+// Window-system events as the window delivers them (GLUT key and button
+// codes), through the same mapping as real ones; for tests that drive an app.
+void ofInjectKey(unsigned char key, bool down = true);
+void ofInjectSpecialKey(int glutKey, bool down = true);
+void ofInjectMouseButton(int glutButton, bool down, int x, int y);
+// A motion with a button held is a drag, else a passive move.
+void ofInjectMouseMotion(int x, int y, bool buttonHeld);
+
+// Clock in seconds used to measure the frame rate; nullptr restores the
+// steady clock (tests inject one to get a known rate).
+void ofSetFrameTimeSource(std::function<double()> seconds);
 
 // 0 turns the limiter off.
 void ofSetFrameRate(int targetRate);
@@ -47,5 +66,8 @@ void ofSetFullscreen(bool full);
 void ofToggleFullscreen();
 int ofGetWidth();
 int ofGetHeight();
-// Reads the rectangle (origin top left) of the last complete frame as RGB rows top-down.
+// Reads the rectangle (origin top left) of the window's frame as RGB rows top-down:
+// inside draw the frame in progress, outside draw the last complete frame (frames
+// are drawn into an off-screen buffer that keeps its contents). Pixels outside the
+// frame, or before any window exists, read black.
 void ofReadFramePixels(int x, int y, int w, int h, unsigned char* rgb);

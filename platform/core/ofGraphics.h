@@ -20,6 +20,8 @@ void ofEndShape(bool close = false);
 void ofEnableAlphaBlending();
 void ofDisableAlphaBlending();
 void ofBackground(int r, int g, int b);
+// Sets the colour every frame is cleared to, and clears now.
+void ofBackground(int r, int g, int b, int a);
 void ofSetBackgroundAuto(bool automatic);
 bool ofGetBackgroundAuto();
 // Pixel coordinates: origin top left, y down, for the current window size.

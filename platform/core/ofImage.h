@@ -21,7 +21,9 @@ public:
     bool saveImage(const std::string& path);
     void allocate(int w, int h, int type);
     void setFromPixels(const unsigned char* pixels, int w, int h, int type);
-    // Reads the rectangle (origin top left) of the last complete frame as RGB.
+    // Reads the rectangle (origin top left) of the window's frame as RGB, rows
+    // top-down: inside draw the frame in progress, outside draw the last complete
+    // frame. Pixels outside the window read black.
     void grabScreen(int x, int y, int w, int h);
     unsigned char* getPixels() { return pixels_.empty() ? nullptr : pixels_.data(); }
     // Uploads the pixels to the texture after they were changed in place.
@@ -41,6 +43,7 @@ public:
 
 private:
     std::vector<unsigned char> pixels_;
-    ofTexture texture_;
+    mutable ofTexture texture_;
+    mutable bool textureStale_ = false;   // pixels changed since the last upload
     bool useTexture_ = true;
 };

@@ -15,7 +15,9 @@ public:
     void allocate(int w, int h, int glFormat);
     // Pixels are rows top-down; the texture is (re)allocated when the size or format changes.
     void loadData(const unsigned char* pixels, int w, int h, int glFormat);
-    // Copies the rectangle (origin top left) of the last complete frame of the window.
+    // Copies the rectangle (origin top left) of the window's frame into a GL_RGB
+    // texture of w x h: inside draw the frame in progress (what this frame has drawn
+    // so far), outside draw the last complete frame. Draws upright.
     void loadScreenData(int x, int y, int w, int h);
     void draw(float x, float y, float w, float h) const;
     void draw(float x, float y) const;
@@ -29,4 +31,5 @@ private:
     unsigned id_ = 0;
     int width_ = 0, height_ = 0;
     int format_ = 0;
+    bool flipped_ = false;   // rows bottom-up (copied from the frame)
 };

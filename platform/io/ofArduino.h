@@ -22,6 +22,9 @@ public:
     static void setClock(std::function<uint64_t()> clock);
     // Feeds bytes to the parser directly (the parser's fuzz target and tests).
     void parse(const unsigned char* bytes, int length);
+    // The last sysex payload, at most kMaxSysex bytes of it.
+    static constexpr int kMaxSysex = 64;
+    const unsigned char* sysexData(int* length) const;
 
 private:
     ofSerial serial_;
@@ -35,4 +38,5 @@ private:
     unsigned char data_[2] = {0, 0};
     bool inSysex_ = false;
     int sysexLength_ = 0;
+    unsigned char sysex_[kMaxSysex] = {};
 };

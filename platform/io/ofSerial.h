@@ -17,7 +17,10 @@ public:
     // Bytes written; -1 once the device has gone (then closed).
     int writeBytes(const unsigned char* buffer, int length);
 
+    const std::string& device() const { return device_; }
+
 private:
+    void lost(const char* why);
     int fd_ = -1;
     std::string device_;
 };

@@ -1,5 +1,10 @@
 // Camera capture on libavdevice: device n is /dev/videoN (V4L2) unless the
-// setting LUNARDE_CAMERA names another source (for example a lavfi pattern).
+// setting LUNARDE_CAMERA names another source, which then replaces every device:
+//   LUNARDE_CAMERA=FORMAT:SOURCE   a libavdevice input and what it opens, e.g.
+//       lavfi:testsrc=size=320x240:rate=30   (a test pattern)
+//       v4l2:/dev/video2
+//   LUNARDE_CAMERA=/dev/videoN     the same as v4l2:/dev/videoN
+// Capture runs on its own thread; grabFrame takes the newest frame.
 #pragma once
 #include <memory>
 
@@ -18,7 +23,7 @@ public:
     bool initGrabber(int w, int h);
     void grabFrame();
     bool isFrameNew() const;
-    unsigned char* getPixels();   // RGB rows top-down, width x height x 3
+    unsigned char* getPixels();   // RGB rows top-down, width x height x 3; null with no camera
     void draw(float x, float y, float w, float h);
     void videoSettings();         // prints the device's name and controls
     void close();
@@ -30,4 +35,6 @@ public:
     struct Impl;
 private:
     std::unique_ptr<Impl> impl_;
+    bool verbose_ = false;
+    int deviceId_ = 0;
 };

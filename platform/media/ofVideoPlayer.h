@@ -34,6 +34,8 @@ public:
     int getWidth() const;
     int getHeight() const;
     bool isFrameNew() const;
+    int getCurrentFrame() const;     // number of the shown frame, -1 without a movie
+    int getTotalNumFrames() const;
     // Takes the newest decoded frame into the texture; the movie service calls it.
     void update();
     void draw(float x, float y, float w, float h);

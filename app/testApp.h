@@ -1,0 +1,327 @@
+// The mixer: one application object holding every layer, the clip library,
+// the timers and the control inputs. Several sources implement it:
+//   testApp_setup.cpp      start-up, lifetime, camera opening, forwarders
+//   testApp_sizes.cpp      window and picture sizes
+//   testApp_library.cpp    clip library and browser
+//   testApp_composite.cpp  the eight layers on the output, full preview, master fade
+//   testApp_dispatch.cpp   control-panel values (handleGui)
+//   testApp_update.cpp     per-frame update and tempo timers
+//   testApp_draw.cpp       the frame order
+//   testApp_interface.cpp  interface area drawing
+//   testApp_keys.cpp       keyboard map
+//   testApp_mouse.cpp      mouse regions
+//   testApp_osc.cpp        OSC control
+//   testApp_arduino.cpp    Arduino control
+//   testApp_record.cpp     recording and snapshots
+// Per-layer arrays are indexed by layer - 1 (entry of layer L is [L - 1]).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ofMain.h"
+#include "ofVideoPlayer.h"
+#include "ofVideoGrabber.h"
+#include "ofx3DModelLoader.h"
+#include "ofxOsc.h"
+#include "ofArduino.h"
+#include "Gui.h"
+#include "VideoSaver.h"
+
+// Layers, numbered from 1.
+enum {
+    LAYER_VIDEO_1 = 1, LAYER_VIDEO_2 = 2, LAYER_VIDEO_3 = 3, LAYER_VIDEO_4 = 4,
+    LAYER_CAMERA = 5, LAYER_3D_OBJECT = 6, LAYER_STILL_IMAGE = 7, LAYER_TEXT = 8
+};
+enum { LAYER_COUNT = 8, VIDEO_LAYER_COUNT = 4, PAGE_COUNT = 4, PAGE_SLOT_COUNT = 16 };
+
+// Composite (blend) modes of a layer.
+enum {
+    COMPOSITE_DEFAULT = 0,
+    COMPOSITE_SRCCOLOR_ONE = 1,
+    COMPOSITE_SRCCOLOR_DSTCOLOR = 2,
+    COMPOSITE_SRCCOLOR_INVDSTCOLOR = 3,
+    COMPOSITE_SRCCOLOR_DSTALPHA = 4,
+    COMPOSITE_INVDSTCOLOR_DSTCOLOR = 5,
+    COMPOSITE_SRCALPHA_ONE = 6,
+    COMPOSITE_COUNT = 7
+};
+
+// Tempo timers.
+enum {
+    TIMER_STEP = 0, TIMER_BLINK, TIMER_PLAYHEAD_RANDOM, TIMER_COLOR, TIMER_INVERT,
+    TIMER_SCALE_3D, TIMER_ROTATION_3D
+};
+
+enum { SCREEN_NORMAL = 0, SCREEN_REBUILD_GUI = 1, SCREEN_HELP = 4 };
+
+// Clip browser.
+enum { THUMBS_PER_PAGE = 45, THUMB_COLUMNS = 5, THUMB_ROWS = 9, FOLDERS_PER_PAGE = 22 };
+
+// Text layer: 22 characters and the terminating zero.
+enum { TEXT_LENGTH = 22 };
+
+// Indexes into fonts[], in load order.
+enum {
+    FONT_AUTOMAT_6 = 0, FONT_VERDANA_8, FONT_VERDANA_10, FONT_VERDANA_11,
+    FONT_ARIBLK_18, FONT_ARIBLK_64, FONT_ASIMOV_18, FONT_ASIMOV_64,
+    FONT_GOODTIME_18, FONT_GOODTIME_64, FONT_GREEK_18, FONT_GREEK_64,
+    FONT_STEPPES_18, FONT_STEPPES_64, FONT_TIMESBD_18, FONT_TIMESBD_64,
+    FONT_COUNT
+};
+
+// Fixed rectangles of the interface area.
+enum {
+    PREVIEW_X = 191, PREVIEW_Y = 61, PREVIEW_W = 160, PREVIEW_H = 120,
+    HOVER_X = 14, HOVER_Y = 61, HOVER_W = 160, HOVER_H = 120,
+    STILL_THUMB_X = 823, STILL_THUMB_Y = 414, STILL_THUMB_W = 64, STILL_THUMB_H = 48
+};
+
+// Defaults of the settings that the environment can override.
+#define LUNARDE_DEFAULT_SERIAL "/dev/cu.usbserial-A6008lUz"
+enum { LUNARDE_DEFAULT_OSC_PORT = 12345, LUNARDE_ARDUINO_BAUD = 57600 };
+
+class testApp : public ofBaseApp, public GuiListener {
+public:
+    testApp();
+    ~testApp() override;
+
+    // Platform callbacks.
+    void setup() override;
+    void update() override;
+    void draw() override;
+    void windowResized(int w, int h) override;
+    void keyPressed(int key) override;
+    void keyReleased(int key) override;
+    void mouseMoved(int x, int y) override;
+    void mouseDragged(int x, int y, int button) override;
+    void mousePressed(int x, int y, int button) override;
+    void mouseReleased(int x, int y, int button) override;
+    using ofBaseApp::mouseReleased;
+
+    // Control-panel values (testApp_dispatch.cpp).
+    void handleGui(int id, int valueKind, void* data, int length) override;
+
+    // Start-up and camera (testApp_setup.cpp).
+    void LNinitWebcam();
+
+    // Sizes (testApp_sizes.cpp).
+    void LNchangeResolution();
+
+    // Clip library (testApp_library.cpp).
+    void LNchangeFolder();
+    void LNchangeFolderStepPrepare();
+    void LNchangeFolderStep();          // one step of the progressive folder loading
+    void LNchangePageStep();            // one step of the progressive page loading
+    void LNclickChangeMovie(int i);
+    // Replaces the player array of a page slot with one sized for clipList
+    // (at least one entry) and loads clip i into entry i; clipIndex = i.
+    void LNloadClipIntoSlot(int slot, int i);
+    // Name of folder n of folderList as the interface shows it (the entry's
+    // own name, whatever the data folder's path); empty when out of range.
+    std::string LNfolderName(int n) const;
+
+    // Players. A video layer's (1..4) current player, or nullptr for any
+    // other layer; the player may have no movie loaded.
+    ofVideoPlayer* LNcurrentPlayer(int layer);
+    // The player at clipIndex of page 0 of a video layer, or nullptr.
+    ofVideoPlayer* LNpageZeroPlayer(int layer);
+    // The player at clipIndex of a page slot 0..15, or nullptr.
+    ofVideoPlayer* LNslotPlayer(int slot);
+
+    // Compositing (testApp_composite.cpp).
+    void LNdrawLayers();                // the eight layer steps
+    void LNdrawFullPreview();           // closing step: output copied over the interface
+    void LNdrawMasterFade();            // closing step: darkening of the output
+    void LNdrawClosing();               // full preview then master fade
+    // Complement of the camera's current frame into cameraInvertTexture,
+    // sized to what the grabber delivers (called by update).
+    void LNinvertCameraFrame();
+    // Complement of w x h pixels with the given channels into buffer and texture;
+    // the buffer grows only when needed. False when there is nothing to invert.
+    static bool LNinvertInto(std::vector<unsigned char>& buffer, ofTexture& texture,
+                             const unsigned char* pixels, int w, int h, int channels);
+    // 64-point (big) or 18-point font of a text face 1..6, or nullptr.
+    ofTrueTypeFont* LNtextFont(int face, bool big);
+
+    // Per-frame update and interface (testApp_update.cpp, testApp_interface.cpp).
+    void LNupdateSpeedBar();
+    void LNlayerThumbs();
+    void LNvideoThumbs();
+    void LNlistDirsDraw();
+    void LNtimeDisplay();
+    void LNrebuildGui();                // builds the language's definition file, timers off
+    void LNbrowserDraw();               // page strip, folder name and hover monitor of the grid
+    void LNhelpDraw();                  // help overlay over the interface area
+    // Interface texts and colours (testApp_interface.cpp).
+    static std::string LNdurationLabel(float seconds);          // "m:ss"
+    static void LNframeRateColour(int framesPerSecond, int rgb[3]);
+    static int LNpageButtonCount(int count, int perPage);       // buttons on a page strip, 1..10
+    static std::string LNhelpText(char language);               // 'E' or 'P'; empty otherwise
+
+    // OSC (testApp_osc.cpp): drains the receiver and dispatches each message.
+    void LNoscUpdate();
+    void LNoscDispatch(const ofxOscMessage& m);
+
+    // Arduino (testApp_arduino.cpp): polling step of update, and one pin's patch.
+    void LNarduinoUpdate();
+    void patchArduino(int pin);
+
+    // Recording and snapshots (testApp_record.cpp).
+    void LNrecordingPrepare();
+    void LNsnapshotStep();              // update step: a requested snapshot
+    void LNrecordingStep();             // update step: one recorded frame
+    void LNrecordingFinish();           // finishes a running recording, recording = false
+
+    // Timers off: every period and last firing time 0.
+    void LNtimersOff();
+
+    // ---- Folder names and interface images ----
+    int videoPathPrefixLength = 22;
+    ofImage splashScreen;
+    ofImage interfaceImage;
+    ofImage layerOutlineA;
+    ofImage layerOutlineB;
+    ofImage iconPageActive;
+    ofImage iconPageNotActive;
+    ofImage iconLightPaintOn;
+    ofImage iconLightPaintOff;
+    ofImage iconLightPaintFeedOn;
+    ofImage iconLightPaintFeedOff;
+    ofImage iconMirrorOn;
+    ofImage iconMirrorOff;
+    ofImage interfaceLayers;            // loaded, not drawn
+    ofImage interfaceNeutralLayers;     // loaded, not drawn
+    int screenState = SCREEN_REBUILD_GUI;
+    int thumbGridTop = 200, thumbGridLeft = 10;
+    float masterFade = 0;
+    char language = 'P';
+    bool fullscreen = false;
+
+    // ---- Sizes ----
+    int outputSizeIndex = 5;
+    int interfaceSizeIndex = 3;
+    int outWidth = 640, outHeight = 480;
+    int faceWidth = 1440, faceHeight = 900;
+
+    // ---- Layers, pages and the browser position ----
+    bool showDurations = true;
+    int clipIndex[PAGE_SLOT_COUNT] = {};
+    int thumbPage = 1;
+    int selectedLayer = 1;
+    int visibility[LAYER_COUNT] = {1, -1, -1, -1, -1, -1, -1, -1};
+    float speed[VIDEO_LAYER_COUNT] = {1, 1, 1, 1};
+    float opacity[LAYER_COUNT] = {1, 1, 1, 1, 1, 1, 1, 1};
+    float colorR[LAYER_COUNT] = {1, 1, 1, 1, 1, 1, 1, 1};
+    float colorG[LAYER_COUNT] = {1, 1, 1, 1, 1, 1, 1, 1};
+    float colorB[LAYER_COUNT] = {1, 1, 1, 1, 1, 1, 1, 1};
+    int composite[LAYER_COUNT] = {};
+    float volume[VIDEO_LAYER_COUNT] = {1, 1, 1, 1};
+    bool cameraMirror = false;
+    int showPreview = 1;
+    int fullPreview = 0;
+    int autoAdvance[VIDEO_LAYER_COUNT] = {-1, -1, -1, -1};
+    int currentPage[VIDEO_LAYER_COUNT] = {};
+    ofTexture outputCapture;
+    // Per page slot (page * 4 + layer - 1): one player per clip of the list the
+    // array was made for; pagePlayerCount[s] entries, never fewer than one
+    // once setup has run. Only the entry at clipIndex[s] has a movie.
+    std::unique_ptr<ofVideoPlayer[]> pagePlayers[PAGE_SLOT_COUNT];
+    int pagePlayerCount[PAGE_SLOT_COUNT] = {};
+    // Thumbnail players of the shown page: thumbPlayerCount entries (<= 45).
+    std::unique_ptr<ofVideoPlayer[]> thumbPlayers;
+    int thumbPlayerCount = 0;
+    ofxDirList folderList;
+    ofxDirList clipList;
+    int showFolderList = -1;
+    int folderPage = 1;
+    int showThumbs = 1;
+    int folderCount = 0;
+    int openFolder = 0;
+    int clipCount = 0;
+    int clipsOnPage = 0;
+    int thumbLoading = 0;
+    int pageChangeRequest = 0;
+    int thumbLoadCount = 0;
+
+    // ---- Still images, camera and inversion buffers ----
+    int imageCount = 0;
+    std::unique_ptr<ofImage[]> stillImages;
+    ofxDirList imageList;
+    int currentImage = 0;
+    bool cameraReady = false;
+    ofVideoGrabber camera;
+    int cameraDevice = 0;
+    std::vector<unsigned char> cameraInvertPixels;
+    ofTexture cameraInvertTexture;
+    int cameraWidth = 0, cameraHeight = 0;
+    std::vector<unsigned char> invertPixels;
+    ofTexture invertTexture;
+    int invert[LAYER_COUNT] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    std::vector<unsigned char> imageInvertPixels;
+    ofTexture imageInvertTexture;
+
+    // ---- Snapshots, recording, 3D object, text layer ----
+    bool snapshotRequest = false;
+    ofImage snapshotImage;
+    int snapshotCount = 0;
+    bool recordingAllowed = true;
+    char dateStamp[255] = {};
+    bool recording = false;
+    VideoSaver recorder;
+    ofImage recordFrame;
+    ofx3DModelLoader model3D;
+    float scale3D = 1.0f;
+    float angle3D = 0;
+    int axis3D = 0;
+    char textBuffer[TEXT_LENGTH + 1] = "......................";
+    ofTrueTypeFont fonts[FONT_COUNT];
+    int textX = 10, textY = 300;
+    int textFont = 1;
+    int typing = -1;
+    int textCursor = 0;
+    ofRGBA guiColor{0, 0, 0, 1};
+    Gui* gui = nullptr;
+    uint32_t now = 0;
+
+    // ---- Tempo timers: period and last firing, ms on the clock of now ----
+    uint32_t stepPeriod[VIDEO_LAYER_COUNT] = {};
+    uint32_t stepLast[VIDEO_LAYER_COUNT] = {};
+    uint32_t blinkPeriod[LAYER_COUNT] = {};
+    uint32_t blinkLast[LAYER_COUNT] = {};
+    uint32_t playheadPeriod[VIDEO_LAYER_COUNT] = {};
+    uint32_t playheadLast[VIDEO_LAYER_COUNT] = {};
+    uint32_t colorPeriod[LAYER_COUNT] = {};
+    uint32_t colorLast[LAYER_COUNT] = {};
+    uint32_t invertPeriod[LAYER_COUNT] = {};
+    uint32_t invertLast[LAYER_COUNT] = {};
+    uint32_t scalePeriod3D = 0;
+    uint32_t scaleLast3D = 0;
+    uint32_t rotationPeriod3D = 0;
+    uint32_t rotationLast3D = 0;
+
+    // ---- Light painting, Arduino, OSC ----
+    bool lightPaint = false;
+    unsigned int lightPaintDuration = 0;
+    unsigned int lightPaintOffTime = 0;
+    float stretchX = 0, stretchY = 0;
+    float feedbackOffsetX = 0, feedbackOffsetY = 0;
+    float stretchSpeed = 0;
+    bool feedback = false;
+    ofArduino arduino;
+    bool analogReportingSent = false;
+    bool learnPin[6] = {};
+    std::string pinPatch[6] = {"layerOpacity1", "layerOpacity2", "layerOpacity3",
+                               "layerOpacity4", "layerOpacity5", "layerOpacity7"};
+    ofxOscReceiver oscReceiver;
+
+    // ---- Settings (environment, with these defaults) ----
+    std::string serialDevice = LUNARDE_DEFAULT_SERIAL;   // LUNARDE_SERIAL
+    int oscPort = LUNARDE_DEFAULT_OSC_PORT;               // LUNARDE_OSC_PORT
+    bool oscListening = false;          // the receiver bound its port
+
+    // Working text of the text layer, kept so that drawing allocates nothing.
+    std::string textLine;
+};

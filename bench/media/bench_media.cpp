@@ -1,0 +1,222 @@
+// Four 640 x 480 players at speed 1 and one at -1, serviced and drawn once a
+// frame at 60 frames a second in a real window (run under Xvfb). Prints the
+// main thread's cost per frame, the process CPU per second of playback, the
+// CPU FFmpeg needs to decode the same frames alone, and how long a jump
+// (setPosition) takes to show.
+//   bench_media [FRAMES]     clips: $LUNARDE_DATA/_videos/02_long, else generated
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ofAppRunner.h"
+#include "ofGraphics.h"
+#include "ofUtils.h"
+#include "ofVideoPlayer.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double cpuSeconds(int who) {
+    rusage u{};
+    getrusage(who, &u);
+    return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
+}
+
+long residentKb() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * (v.size() - 1) + 0.5))];
+}
+
+struct BenchApp : ofBaseApp {
+    std::vector<ofVideoPlayer>* players = nullptr;
+    std::vector<double> serviceMs;
+    bool drawPlayers = true;
+    void update() override {
+        auto t0 = Clock::now();
+        ofMovieServiceTask();
+        serviceMs.push_back(ms(Clock::now() - t0));
+    }
+    void draw() override {
+        if (!drawPlayers) return;
+        auto t0 = Clock::now();
+        glDisable(GL_BLEND);
+        ofSetColor(255, 255, 255);
+        for (size_t i = 0; i < players->size(); ++i)
+            (*players)[i].draw(float(i % 3) * 330, float(i / 3) * 250, 320, 240);
+        serviceMs.back() += ms(Clock::now() - t0);
+    }
+};
+
+std::vector<std::string> findClips() {
+    std::vector<std::string> clips;
+    fs::path folder = fs::path(ofToDataPath("_videos/02_long"));
+    std::error_code ec;
+    if (fs::is_directory(folder, ec))
+        for (auto& e : fs::directory_iterator(folder)) clips.push_back(e.path().string());
+    std::sort(clips.begin(), clips.end());
+    return clips;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int frames = argc > 1 ? std::max(30, std::atoi(argv[1])) : 300;
+    std::vector<std::string> clips = findClips();
+    std::string generated;
+    if (clips.size() < 4) {
+        char pattern[] = "/tmp/lunarde-bench-media-XXXXXX";
+        generated = mkdtemp(pattern);
+        std::string cmd = std::string(LUNARDE_MAKE_MEDIA) + " '" + generated + "' > /dev/null";
+        if (std::system(cmd.c_str()) != 0) {
+            std::printf("bench_media: could not make clips\n");
+            return 1;
+        }
+        ofSetDataPathRoot(generated + "/");
+        clips = findClips();
+    }
+    if (clips.size() < 4) {
+        std::printf("bench_media: needs four clips in _videos/02_long\n");
+        return 1;
+    }
+
+    auto* app = new BenchApp();
+    std::vector<ofVideoPlayer> players(5);
+    app->players = &players;
+    ofAppStart(app);
+    ofSetFrameRate(0);
+    for (size_t i = 0; i < players.size(); ++i) {
+        if (!players[i].loadMovie(clips[i % 4])) return 1;
+        players[i].setLoopState(OF_LOOP_NORMAL);
+        players[i].setSpeed(i == 4 ? -1.0f : 1.0f);
+        players[i].setPosition(0.5f);
+        players[i].play();
+    }
+    const double interval = 1.0 / 60;
+
+    auto runFrames = [&](bool draw) {
+        app->drawPlayers = draw;
+        app->serviceMs.clear();
+        double cpu0 = cpuSeconds(RUSAGE_SELF);
+        auto start = Clock::now();
+        for (int f = 0; f < frames; ++f) {
+            ofAppStep(1);
+            std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
+                                                      std::chrono::duration<double>((f + 1) * interval)));
+        }
+        double wall = std::chrono::duration<double>(Clock::now() - start).count();
+        return std::make_pair((cpuSeconds(RUSAGE_SELF) - cpu0) / wall, wall);
+    };
+
+    auto [cpuDrawn, wall] = runFrames(true);
+    double p50 = percentile(app->serviceMs, 0.5), p99 = percentile(app->serviceMs, 0.99);
+    auto [cpuServiced, wall2] = runFrames(false);
+    double p50b = percentile(app->serviceMs, 0.5), p99b = percentile(app->serviceMs, 0.99);
+
+    // FFmpeg alone, one thread, the same number of frames per clip.
+    double playedSeconds = wall2;
+    double cpuChildren0 = cpuSeconds(RUSAGE_CHILDREN);
+    for (size_t i = 0; i < players.size(); ++i) {
+        int n = int(playedSeconds * 25 + 0.5);
+        std::string cmd = "ffmpeg -nostdin -loglevel error -threads 1 -stream_loop -1 -i '" + clips[i % 4] +
+                          "' -an -frames:v " + std::to_string(n) + " -f null -";
+        if (std::system(cmd.c_str()) != 0) std::printf("bench_media: ffmpeg failed on %s\n", clips[i % 4].c_str());
+    }
+    double ffmpegCpu = (cpuSeconds(RUSAGE_CHILDREN) - cpuChildren0) / playedSeconds;
+
+    // Jumps on a paused intra clip: time until the new frame is shown.
+    std::vector<double> jumpMs;
+    std::mt19937 random(3);
+    ofVideoPlayer& p = players[0];
+    p.setPaused(true);
+    int total = p.getTotalNumFrames();
+    for (int i = 0; i < 60; ++i) {
+        int target = int(random() % unsigned(total));
+        float fraction = (target + 0.5f) / total;
+        auto t0 = Clock::now();
+        p.setPosition(fraction);
+        while (p.getCurrentFrame() != target && Clock::now() - t0 < std::chrono::seconds(2)) {
+            ofMovieServiceTask();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        jumpMs.push_back(ms(Clock::now() - t0));
+    }
+
+    std::printf("media playback: 5 players of %dx%d (4 at speed 1, 1 at -1), %d frames at 60 fps, %.1f s\n",
+                players[0].getWidth(), players[0].getHeight(), frames, wall);
+    std::printf("  main thread per frame, service + draws : median %.3f ms, p99 %.3f ms   (target p99 <= 2 ms)\n",
+                p50, p99);
+    std::printf("  main thread per frame, service only    : median %.3f ms, p99 %.3f ms\n", p50b, p99b);
+    std::printf("  process CPU while drawn (incl. GL)     : %.3f s per second\n", cpuDrawn);
+    std::printf("  process CPU, decoding + uploads        : %.3f s per second\n", cpuServiced);
+    std::printf("  ffmpeg -threads 1 decode-only          : %.3f s per second\n", ffmpegCpu);
+    std::printf("  ratio decoding+uploads / ffmpeg        : %.2f   (target <= 1.5)\n",
+                ffmpegCpu > 0 ? cpuServiced / ffmpegCpu : 0.0);
+    std::printf("  setPosition to shown frame             : median %.2f ms, max %.2f ms   (target <= %.1f ms)\n",
+                percentile(jumpMs, 0.5), percentile(jumpMs, 1.0), interval * 1000);
+    players.clear();
+
+    // 61 open players (45 thumbnails, 16 page slots), loaded and left still.
+    std::vector<std::string> shortClips;
+    {
+        std::error_code ec;
+        fs::path folder = fs::path(ofToDataPath("_videos/01_short"));
+        if (fs::is_directory(folder, ec))
+            for (auto& e : fs::directory_iterator(folder)) shortClips.push_back(e.path().string());
+        std::sort(shortClips.begin(), shortClips.end());
+    }
+    if (shortClips.size() >= 45) {
+        long rss0 = residentKb();
+        std::vector<ofVideoPlayer> open(61);
+        std::vector<double> loadMs;
+        for (size_t i = 0; i < open.size(); ++i) {
+            auto t0 = Clock::now();
+            open[i].loadMovie(i < 45 ? shortClips[i] : clips[i % 4]);
+            loadMs.push_back(ms(Clock::now() - t0));
+        }
+        // one that played to its end without looping
+        open[60].setLoopState(OF_LOOP_NONE);
+        open[60].setSpeed(8);
+        open[60].play();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        ofMovieServiceTask();   // first uploads of the thumbnails' textures
+        long rss1 = residentKb();
+        double cpu0 = cpuSeconds(RUSAGE_SELF);
+        auto t0 = Clock::now();
+        for (int f = 0; f < 60; ++f) {
+            ofMovieServiceTask();
+            std::this_thread::sleep_for(std::chrono::microseconds(16667));
+        }
+        double idle = (cpuSeconds(RUSAGE_SELF) - cpu0) / std::chrono::duration<double>(Clock::now() - t0).count();
+        std::printf("  loadMovie, 45 clips of 320x240 + 16 of 640x480 : median %.2f ms, max %.2f ms\n",
+                    percentile(loadMs, 0.5), percentile(loadMs, 1.0));
+        std::printf("  61 open players: %.1f MB resident, still CPU %.4f s per second (target ~0)\n",
+                    (rss1 - rss0) / 1024.0, idle);
+    }
+    ofAppStop();
+    if (!generated.empty()) fs::remove_all(generated);
+    return 0;
+}

@@ -1,0 +1,64 @@
+// Base class of panels and widgets: common fields, the seven virtual slots,
+// hit testing, coordinate conversion, label drawing and number formatting.
+#pragma once
+#include <string>
+
+#include "GuiGlobals.h"
+#include "GuiTypes.h"
+#include "ofTypes.h"
+
+class GuiObject {
+public:
+    GuiObject();
+    // Panels own their widgets and a rebuild frees the previous panels.
+    virtual ~GuiObject() = default;
+    GuiObject(const GuiObject&) = delete;
+    GuiObject& operator=(const GuiObject&) = delete;
+
+    // The seven slots, in this order; every subclass overrides all of them.
+    virtual bool update(int id, int valueKind, void* data, int length);
+    virtual void draw();
+    virtual bool mouseDragged(int x, int y, int button);
+    virtual bool mousePressed(int x, int y, int button);
+    virtual bool mouseReleased(int x, int y, int button);
+    virtual void buildFromXml();
+    virtual void saveToXml();
+
+    // Geometry.
+    void setControlRegion(int x, int y, int w, int h);
+    bool isPointInsideMe(ofxVec2f p) const;
+    ofxVec2f mouseToLocal(int x, int y) const;
+    // Clamped into the control region; an axis of zero size gives 0.
+    ofxVec2f mouseToFraction(ofxVec2f p) const;
+    ofxVec2f fractionToLocal(ofxVec2f f) const;
+
+    // Text in the head / param font and TEXTCOLOR, plus the style offsets.
+    void drawHeadString(float x, float y, std::string text, bool centre);
+    void drawParamString(float x, float y, std::string text, bool centre);
+
+    static std::string floatToString(float v, int displayCode);
+    static std::string pointToString(ofxVec2f p, int displayCode);
+
+    // Adds an OBJECT with the common fields to the shared document at its
+    // current position; returns its index among its OBJECT siblings.
+    int saveObjectData();
+
+    // Calls the listener with this element's id (no-op without a listener).
+    void report(int valueKind, void* data, int length);
+
+    int id;
+    int type;
+    int display;
+    int steps;
+    std::string name;
+    float left, top;
+    float width, height;
+    float controlX, controlY, controlWidth, controlHeight;
+    float controlRight, controlBottom;
+    bool pressed;
+    GuiGlobals* globals;
+
+private:
+    void drawString(ofTrueTypeFont& font, int xoff, int yoff, float x, float y,
+                    const std::string& text, bool centre);
+};

@@ -1,0 +1,177 @@
+#include "GuiPanel.h"
+
+#include "GuiSlider.h"
+#include "ofGraphics.h"
+
+GuiPanel::GuiPanel() { type = kGui_Type_Panel; }
+
+GuiPanel::~GuiPanel() {
+    for (GuiObject* w : widgets) delete w;
+}
+
+void GuiPanel::resetControlRegion() {
+    setControlRegion(border, border, guiToInt(width - static_cast<float>(border)),
+                     guiToInt(height - static_cast<float>(border)));
+}
+
+void GuiPanel::init(int id_, std::string name_, int x, int y, int border_, int spacing_) {
+    const int header = 2 * border_ + (name_.empty() ? 0 : globals->HEADHEIGHT);
+    id = id_;
+    name = name_;
+    left = static_cast<float>(x);
+    top = static_cast<float>(y);
+    border = border_;
+    spacing = spacing_;
+    const int titleWidth =
+        name.empty() ? 0 : guiToInt(globals->headFont.stringWidth(name) + 0.5f);
+    if (static_cast<float>(titleWidth) > width - static_cast<float>(2 * border))
+        width = static_cast<float>(titleWidth + 2 * border);
+    height = height + static_cast<float>(header);
+    resetControlRegion();
+}
+
+int GuiPanel::nextWidgetX() const { return border; }
+
+int GuiPanel::nextWidgetY() const {
+    const int gap = (!widgets.empty() || !name.empty()) ? spacing : 0;
+    return guiToInt(height - static_cast<float>(border) + static_cast<float>(gap));
+}
+
+void GuiPanel::appendWidget(GuiObject* widget) {
+    const int gap = (!widgets.empty() || !name.empty()) ? spacing : 0;
+    widgets.push_back(widget);
+    const int widgetWidth = guiToInt(widget->width);
+    if (static_cast<float>(widgetWidth) > width - static_cast<float>(2 * border))
+        width = static_cast<float>(widgetWidth + 2 * border);
+    height += static_cast<float>(guiToInt(static_cast<float>(gap) + widget->height));
+    resetControlRegion();
+}
+
+GuiSlider* GuiPanel::addSlider(int id_, std::string name_, int width_, int height_,
+                               float min, float max, float value, int display_, int steps_) {
+    auto* w = new GuiSlider;
+    w->init(id_, name_, nextWidgetX(), nextWidgetY(), width_, height_, min, max, value,
+            display_, steps_);
+    appendWidget(w);
+    return w;
+}
+
+GuiObject* GuiPanel::readSlider(const GuiWidgetTags& t) {
+    const float min = globals->readFloat("MIN", 0);
+    const float max = globals->readFloat("MAX", 0);
+    const float value = globals->readFloat("VALUE", 0);
+    return addSlider(t.id, t.name, t.width, t.height, min, max, value, t.display, t.steps);
+}
+
+bool GuiPanel::update(int id_, int valueKind, void* data, int length) {
+    for (GuiObject* w : widgets)
+        if (w->update(id_, valueKind, data, length)) return true;
+    return false;
+}
+
+void GuiPanel::draw() {
+    glPushMatrix();
+    glTranslatef(left, top, 0);
+    ofFill();
+    GuiGlobals::setColor(globals->COVERCOLOR);
+    ofRect(0, 0, width, height);
+    ofNoFill();
+    if (!name.empty())
+        drawHeadString(static_cast<float>(border), static_cast<float>(border), name, false);
+    if (border > 0) {
+        GuiGlobals::setColor(globals->BORDERCOLOR);
+        ofRect(0, 0, width, height);
+    }
+    for (GuiObject* w : widgets) w->draw();
+    glPopMatrix();
+}
+
+namespace {
+struct LocalInts {
+    int x, y;
+};
+LocalInts toWidgetInts(ofxVec2f p) { return {guiToInt(p.x), guiToInt(p.y)}; }
+}  // namespace
+
+bool GuiPanel::mousePressed(int x, int y, int button) {
+    const ofxVec2f p = mouseToLocal(x, y);
+    if (!isPointInsideMe(p)) return false;
+    const LocalInts q = toWidgetInts(p);
+    bool taken = false;
+    for (GuiObject* w : widgets)
+        if (w->mousePressed(q.x, q.y, button)) {
+            taken = true;
+            break;
+        }
+    pressed = true;
+    return taken;
+}
+
+bool GuiPanel::mouseDragged(int x, int y, int button) {
+    if (!pressed) return false;
+    const LocalInts q = toWidgetInts(mouseToLocal(x, y));
+    for (GuiObject* w : widgets)
+        if (w->mouseDragged(q.x, q.y, button)) return true;
+    return false;
+}
+
+bool GuiPanel::mouseReleased(int x, int y, int button) {
+    const LocalInts q = toWidgetInts(mouseToLocal(x, y));
+    bool taken = false;
+    for (GuiObject* w : widgets)
+        if (w->mouseReleased(q.x, q.y, button)) {
+            taken = true;
+            break;
+        }
+    pressed = false;
+    return taken;
+}
+
+namespace {
+using Reader = GuiObject* (GuiPanel::*)(const GuiWidgetTags&);
+struct ReaderEntry {
+    const char* type;
+    Reader read;
+};
+// Compared in this order; the first exact match wins.
+const ReaderEntry kReaders[] = {
+    {"SLIDER", &GuiPanel::readSlider}, {"XYPAD", &GuiPanel::readXYPad},
+    {"POINTS", &GuiPanel::readPoints}, {"BUTTON", &GuiPanel::readButton},
+    {"FILES", &GuiPanel::readFiles},   {"COLOR", &GuiPanel::readColor},
+    {"MATRIX", &GuiPanel::readMatrix}, {"SCOPE", &GuiPanel::readScope},
+    {"KNOB", &GuiPanel::readKnob},     {"SWITCH", &GuiPanel::readSwitch},
+};
+}  // namespace
+
+void GuiPanel::buildFromXml() {
+    ofxXmlSettings& xml = globals->xml;
+    const int n = xml.getNumTags("OBJECT");
+    for (int i = 0; i < n; ++i) {
+        if (!xml.pushTag("OBJECT", i)) continue;
+        GuiWidgetTags t;
+        t.id = globals->readInt("ID", 0);
+        t.type = globals->readString("TYPE", "");
+        t.name = globals->readString("NAME", "");
+        t.width = globals->readInt("WIDTH", 0);
+        t.height = globals->readInt("HEIGHT", 0);
+        t.display = globals->readInt("DISPLAY", 0);
+        t.steps = globals->readInt("STEPS", 0);
+        t.mode = globals->readInt("MODE", 0);
+        for (const ReaderEntry& r : kReaders) {
+            if (t.type != r.type) continue;
+            if (GuiObject* w = (this->*r.read)(t)) w->buildFromXml();
+            break;
+        }
+        xml.popTag();
+    }
+}
+
+void GuiPanel::saveToXml() {
+    const int index = saveObjectData();
+    ofxXmlSettings& xml = globals->xml;
+    if (!xml.pushTag("OBJECT", index)) return;
+    xml.setValue("BORDER", border);
+    xml.setValue("SPACING", spacing);
+    for (GuiObject* w : widgets) w->saveToXml();
+    xml.popTag();
+}

@@ -1,0 +1,99 @@
+#include "GuiSlider.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "ofGraphics.h"
+
+GuiSlider::GuiSlider() { type = kGui_Type_Slider; }
+
+float GuiSlider::quantise(float v, float min, float range, int steps) {
+    if (steps <= 1) return v;
+    const float positions = static_cast<float>(steps) - 1.0f;
+    float t = guiRatio(v - min, range);
+    t = t * positions + 0.5f;
+    const int i = guiToInt(t);   // truncation; saturates far outside the range
+    return static_cast<float>(i) / positions * range + min;
+}
+
+void GuiSlider::init(int id_, std::string name_, int x, int y, int width_, int height_,
+                     float min_, float max_, float value_, int display_, int steps_) {
+    const int textHeight = name_.empty() ? 0 : globals->PARAMHEIGHT;
+    id = id_;
+    name = name_;
+    steps = steps_;
+    display = display_;
+    left = static_cast<float>(x);
+    top = static_cast<float>(y);
+    width = static_cast<float>(width_);
+    height = static_cast<float>(height_) + static_cast<float>(textHeight);
+    min = min_;
+    max = max_;
+    range = max - min;
+    value = quantise(value_, min, range, steps);
+    setControlRegion(0, textHeight, width_, height_);
+}
+
+bool GuiSlider::update(int id_, int valueKind, void* data, int) {
+    if (id_ != id) return false;
+    if (valueKind != kGui_Value_Float || data == nullptr) return true;
+    value = quantise(*static_cast<float*>(data), min, range, steps);
+    return true;
+}
+
+void GuiSlider::draw() {
+    glPushMatrix();
+    glTranslatef(left, top, 0);
+    if (!name.empty()) drawParamString(0, 0, name + ": " + floatToString(value, display), false);
+    const float bar = guiRatio(value - min, range) * controlWidth;
+    ofFill();
+    GuiGlobals::setColor(globals->COVERCOLOR);
+    ofRect(controlX, controlY, controlWidth, controlHeight);
+    GuiGlobals::setColor(globals->SLIDERCOLOR);
+    ofRect(controlX, controlY, bar, controlHeight);
+    GuiGlobals::setColor(globals->HANDLECOLOR);
+    ofRect(bar, controlY, 1, controlHeight);
+    ofNoFill();
+    GuiGlobals::setColor(globals->FRAMECOLOR);
+    ofRect(controlX, controlY, controlWidth, controlHeight);
+    glPopMatrix();
+}
+
+bool GuiSlider::mouseDragged(int x, int y, int) {
+    if (!pressed) return false;
+    const ofxVec2f f = mouseToFraction(mouseToLocal(x, y));
+    float v = range * f.x + min;
+    if (!std::isfinite(v)) v = min;   // a range of inf times fraction 0
+    if (v == value) return true;
+    value = quantise(v, min, range, steps);
+    report(kGui_Value_Float, &value, 4);
+    return pressed;
+}
+
+bool GuiSlider::mousePressed(int x, int y, int button) {
+    pressed = isPointInsideMe(mouseToLocal(x, y));
+    if (pressed) mouseDragged(x, y, button);
+    return pressed;
+}
+
+bool GuiSlider::mouseReleased(int, int, int) {
+    const bool was = pressed;
+    pressed = false;
+    return was;
+}
+
+void GuiSlider::buildFromXml() { report(kGui_Value_Float, &value, 4); }
+
+void GuiSlider::saveToXml() {
+    const int index = saveObjectData();
+    ofxXmlSettings& xml = globals->xml;
+    if (!xml.pushTag("OBJECT", index)) return;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%f", static_cast<double>(min));
+    xml.setValue("MIN", std::string(buf));
+    std::snprintf(buf, sizeof buf, "%f", static_cast<double>(max));
+    xml.setValue("MAX", std::string(buf));
+    std::snprintf(buf, sizeof buf, "%f", static_cast<double>(value));
+    xml.setValue("VALUE", std::string(buf));
+    xml.popTag();
+}

@@ -1,0 +1,126 @@
+#include "GuiSwitch.h"
+
+#include <cmath>
+
+#include "GuiWidgetUtil.h"
+#include "ofGraphics.h"
+#include "ofUtils.h"
+
+GuiSwitch::GuiSwitch() { type = kGui_Type_Switch; }
+
+void GuiSwitch::init(int id_, std::string name_, int x, int y, int width_, int height_,
+                     int min_, int max_, int value_, const std::string* labels_) {
+    const int textHeight = name_.empty() ? 0 : globals->PARAMHEIGHT;
+    id = id_;
+    name = name_;
+    left = static_cast<float>(x);
+    top = static_cast<float>(y);
+    width = static_cast<float>(width_);
+    height = static_cast<float>(height_) + static_cast<float>(textHeight);
+    // Worked in 64 bits: extreme MIN and MAX must not overflow.
+    const long long span = static_cast<long long>(max_) - min_;
+    const long long count = span + 1;
+    steps = guiClampIndex(count, INT_MIN, INT_MAX);
+    labels.clear();
+    if (labels_ != nullptr && count > 0)
+        for (long long i = 0; i < count; ++i) labels.push_back(labels_[i]);
+    min = min_;
+    max = max_;
+    range = guiClampIndex(span, INT_MIN, INT_MAX);
+    value = value_;
+    setControlRegion(0, textHeight, width_, height_);
+}
+
+bool GuiSwitch::update(int id_, int valueKind, void* data, int) {
+    if (id_ != id) return false;
+    if (valueKind == kGui_Value_Int && data != nullptr) value = *static_cast<const int*>(data);
+    return true;
+}
+
+bool GuiSwitch::mousePressed(int x, int y, int button) {
+    pressed = isPointInsideMe(mouseToLocal(x, y));
+    if (pressed) mouseDragged(x, y, button);
+    return pressed;
+}
+
+bool GuiSwitch::mouseDragged(int x, int y, int) {
+    if (!pressed) return false;
+    if (max < min) return true;   // no positions to pick
+    const float fx = mouseToFraction(mouseToLocal(x, y)).x;
+    // Rounded from MIN upward, so every position (MIN included) is reachable
+    // and the pointer never gives one outside MIN..MAX.
+    const double offset = std::floor(static_cast<double>(static_cast<float>(range) * fx + 0.5f));
+    const int candidate = guiClampIndex(static_cast<long long>(min) + static_cast<long long>(offset), min, max);
+    if (candidate != value) {
+        value = candidate;
+        report(kGui_Value_Int, &value, 4);
+    }
+    return pressed;
+}
+
+bool GuiSwitch::mouseReleased(int, int, int) {
+    const bool was = pressed;
+    pressed = false;
+    return was;
+}
+
+void GuiSwitch::buildFromXml() {
+    ofxXmlSettings& xml = globals->xml;
+    const int n = xml.getNumTags("STRING");
+    if (n > 0) {
+        labels.clear();
+        for (int i = 0; i < n; ++i) {
+            if (!xml.pushTag("STRING", i)) continue;
+            const int v = xml.getValue("VALUE", 0);
+            labels.push_back(xml.getValue("TEXT", ofToString(v)));
+            xml.popTag();
+        }
+    }
+    report(kGui_Value_Int, &value, 4);
+}
+
+std::string GuiSwitch::positionText() const {
+    const long long index = static_cast<long long>(value) - min;
+    if (index >= 0 && index < static_cast<long long>(labels.size()))
+        return labels[static_cast<size_t>(index)];
+    return ofToString(value);
+}
+
+void GuiSwitch::draw() {
+    glPushMatrix();
+    glTranslatef(left, top, 0);
+    if (!name.empty()) drawParamString(0, 0, name + ": " + positionText(), false);
+    ofFill();
+    GuiGlobals::setColor(globals->COVERCOLOR);
+    ofRect(controlX, controlY, controlWidth, controlHeight);
+    if (max >= min) {   // MAX below MIN has no cells
+        const float cell = controlWidth / (static_cast<float>(range) + 1.0f);
+        const float x = static_cast<float>(static_cast<long long>(value) - min) * cell;
+        GuiGlobals::setColor(globals->SLIDERCOLOR);
+        ofRect(x, controlY, cell, controlHeight);
+        ofNoFill();
+        GuiGlobals::setColor(globals->HANDLECOLOR);
+        ofRect(x, controlY, cell, controlHeight);
+    }
+    ofNoFill();
+    GuiGlobals::setColor(globals->FRAMECOLOR);
+    ofRect(controlX, controlY, controlWidth, controlHeight);
+    glPopMatrix();
+}
+
+void GuiSwitch::saveToXml() {
+    const int index = saveObjectData();
+    ofxXmlSettings& xml = globals->xml;
+    if (!xml.pushTag("OBJECT", index)) return;
+    xml.setValue("MIN", min);
+    xml.setValue("MAX", max);
+    xml.setValue("VALUE", value);
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const int at = xml.addTag("STRING");
+        if (!xml.pushTag("STRING", at)) continue;
+        xml.setValue("VALUE", static_cast<int>(min + static_cast<long long>(i)));
+        xml.setValue("TEXT", labels[i]);
+        xml.popTag();
+    }
+    xml.popTag();
+}

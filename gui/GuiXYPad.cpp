@@ -1,0 +1,94 @@
+#include "GuiXYPad.h"
+
+#include "GuiWidgetUtil.h"
+#include "ofGraphics.h"
+
+GuiXYPad::GuiXYPad() { type = kGui_Type_XYPad; }
+
+void GuiXYPad::init(int id_, std::string name_, int x, int y, int width_, int height_,
+                    ofxVec2f min_, ofxVec2f max_, ofxVec2f value_, int display_, int steps_) {
+    const int textHeight = name_.empty() ? 0 : globals->PARAMHEIGHT;
+    id = id_;
+    name = name_;
+    left = static_cast<float>(x);
+    top = static_cast<float>(y);
+    width = static_cast<float>(width_);
+    height = static_cast<float>(height_) + static_cast<float>(textHeight);
+    display = display_;
+    steps = steps_;   // kept for saving; the pad never quantises
+    min = min_;
+    max = max_;
+    range = ofxVec2f(max.x - min.x, max.y - min.y);
+    value = value_;
+    setControlRegion(0, textHeight, width_, height_);
+}
+
+bool GuiXYPad::update(int id_, int valueKind, void* data, int length) {
+    // Only a point is read as a point: another kind of length 16 is not one.
+    if (id_ != id || valueKind != kGui_Value_Point || length != 16 || data == nullptr) return false;
+    value = *static_cast<const ofxVec2f*>(data);
+    return true;
+}
+
+bool GuiXYPad::mousePressed(int x, int y, int button) {
+    pressed = isPointInsideMe(mouseToLocal(x, y));
+    if (pressed) mouseDragged(x, y, button);
+    return pressed;
+}
+
+bool GuiXYPad::mouseDragged(int x, int y, int) {
+    if (!pressed) return false;
+    const ofxVec2f f = mouseToFraction(mouseToLocal(x, y));
+    const ofxVec2f candidate(range.x * f.x + min.x, range.y * f.y + min.y);
+    if (candidate.x != value.x || candidate.y != value.y) {
+        value = candidate;
+        report(kGui_Value_Point, &value, 16);
+    }
+    return pressed;
+}
+
+bool GuiXYPad::mouseReleased(int, int, int) {
+    const bool was = pressed;
+    pressed = false;
+    return was;
+}
+
+void GuiXYPad::buildFromXml() { report(kGui_Value_Point, &value, 16); }
+
+void GuiXYPad::draw() {
+    glPushMatrix();
+    glTranslatef(left, top, 0);
+    if (!name.empty()) drawParamString(0, 0, name + ": " + pointToString(value, display), false);
+    const ofxVec2f p = fractionToLocal(
+        ofxVec2f(guiRatio(value.x - min.x, range.x), guiRatio(value.y - min.y, range.y)));
+    const float s = static_cast<float>(globals->POINTSIZE);
+    const float h = s * 0.5f;
+    ofFill();
+    GuiGlobals::setColor(globals->COVERCOLOR);
+    ofRect(controlX, controlY, controlWidth, controlHeight);
+    // An axis with an empty range has no place for its line, nor the handle.
+    GuiGlobals::setColor(globals->AXISCOLOR);
+    if (range.x != 0) ofLine(p.x + 0.5f, controlY, p.x + 0.5f, controlBottom);
+    if (range.y != 0) ofLine(controlX, p.y + 0.5f, controlRight, p.y + 0.5f);
+    ofNoFill();
+    if (range.x != 0 && range.y != 0) {
+        GuiGlobals::setColor(globals->HANDLECOLOR);
+        ofRect(p.x - h, p.y - h, s, s);
+    }
+    GuiGlobals::setColor(globals->FRAMECOLOR);
+    ofRect(controlX, controlY, controlWidth, controlHeight);
+    glPopMatrix();
+}
+
+void GuiXYPad::saveToXml() {
+    const int index = saveObjectData();
+    ofxXmlSettings& xml = globals->xml;
+    if (!xml.pushTag("OBJECT", index)) return;
+    guiSaveFloat(xml, "MIN_X", min.x);
+    guiSaveFloat(xml, "MIN_Y", min.y);
+    guiSaveFloat(xml, "MAX_X", max.x);
+    guiSaveFloat(xml, "MAX_Y", max.y);
+    guiSaveFloat(xml, "VALUE_X", value.x);
+    guiSaveFloat(xml, "VALUE_Y", value.y);
+    xml.popTag();
+}

@@ -1,0 +1,595 @@
+// The window and the main loop on freeglut. Frames are drawn into an
+// off-screen framebuffer object that keeps its contents; each complete frame
+// is copied to the window, so reading the window never meets an undefined
+// back buffer.
+#define GL_GLEXT_PROTOTYPES 1
+#include "ofAppRunner.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <GL/freeglut.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "ofGraphics.h"
+#include "ofInternal.h"
+
+namespace ofInternal {
+extern float backgroundColor[4];
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct State {
+    bool windowOpen = false;
+    bool windowGone = false;   // closed by the user; no GL from here on
+    int window = 0;
+    int frameW = 0, frameH = 0;
+    GLuint fbo = 0, colour = 0, depth = 0;
+
+    ofBaseApp* app = nullptr;
+    int callbackDepth = 0;
+    bool drawing = false;
+    bool quit = false;
+    int exitCode = 0;
+
+    int frameNum = 0;
+    float frameRate = 60.0f;
+    double lastFrameTime = -1.0;
+    std::function<double()> frameTimeSource;
+    int targetRate = 0;
+    Clock::time_point nextDeadline{};
+    bool deadlineSet = false;
+
+    // A size asked for with ofSetWindowShape that the window system has not
+    // confirmed yet; reshapes it reports before that are stale.
+    bool shapePending = false;
+    int pendingW = 0, pendingH = 0, pendingCycles = 0;
+
+    int heldButton = -1;
+    bool fullscreen = false;
+    int windowedW = 0, windowedH = 0;
+};
+
+State& st() {
+    static State s;
+    return s;
+}
+
+volatile std::sig_atomic_t signalled = 0;
+
+void onSignal(int) { signalled = 1; }
+
+double frameTime() {
+    State& s = st();
+    if (s.frameTimeSource) return s.frameTimeSource();
+    return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+}
+
+// ------------------------------------------------------------ the frame buffer
+
+void makeFrame(int w, int h) {
+    State& s = st();
+    if (w < 1) w = 1;
+    if (h < 1) h = 1;
+    if (s.fbo != 0 && w == s.frameW && h == s.frameH) return;
+
+    GLuint fbo = 0, colour = 0, depth = 0;
+    glGenFramebuffers(1, &fbo);
+    glGenRenderbuffers(1, &colour);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    // RGB without alpha: destination alpha reads 1 for the blend modes that use it.
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        ofInternal::log("OF_ERROR: ", "cannot make a %d x %d frame buffer; keeping the old one", w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, s.fbo);
+        glDeleteFramebuffers(1, &fbo);
+        glDeleteRenderbuffers(1, &colour);
+        glDeleteRenderbuffers(1, &depth);
+        return;
+    }
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_SCISSOR_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    const float* bg = ofInternal::backgroundColor;
+    glClearColor(bg[0], bg[1], bg[2], bg[3]);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (s.fbo != 0) {
+        // Keep the picture across a reshape (frames drawn without clearing rely on it), top left aligned.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+        glBlitFramebuffer(0, 0, s.frameW, s.frameH, 0, h - s.frameH, s.frameW, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glDeleteFramebuffers(1, &s.fbo);
+        glDeleteRenderbuffers(1, &s.colour);
+        glDeleteRenderbuffers(1, &s.depth);
+    }
+    glPopAttrib();
+    s.fbo = fbo;
+    s.colour = colour;
+    s.depth = depth;
+    s.frameW = w;
+    s.frameH = h;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, w, h);
+}
+
+void present() {
+    State& s = st();
+    if (!ofInternal::hasContext()) return;
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_SCISSOR_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    int ww = glutGet(GLUT_WINDOW_WIDTH), wh = glutGet(GLUT_WINDOW_HEIGHT);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBlitFramebuffer(0, 0, s.frameW, s.frameH, 0, wh - s.frameH, s.frameW, wh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    (void)ww;
+    glPopAttrib();
+    glutSwapBuffers();
+    ofInternal::bindFrame();
+}
+
+// ------------------------------------------------------------------ callbacks
+
+struct InCallback {
+    InCallback() { ++st().callbackDepth; }
+    ~InCallback() { --st().callbackDepth; }
+};
+
+bool acceptsEvents() {
+    State& s = st();
+    return s.app != nullptr && !s.quit;
+}
+
+void onKey(unsigned char key, int, int) {
+    if (!acceptsEvents()) return;
+    InCallback guard;
+    int k = key == 8 ? 127 : key;   // Backspace arrives as 8
+    st().app->keyPressed(k);
+    if (k == 27) st().quit = true;
+}
+
+void onKeyUp(unsigned char key, int, int) {
+    if (!acceptsEvents()) return;
+    InCallback guard;
+    st().app->keyReleased(key == 8 ? 127 : key);
+}
+
+void onSpecial(int key, int, int) {
+    if (!acceptsEvents()) return;
+    InCallback guard;
+    st().app->keyPressed(key + OF_KEY_MODIFIER);
+}
+
+void onSpecialUp(int key, int, int) {
+    if (!acceptsEvents()) return;
+    InCallback guard;
+    st().app->keyReleased(key + OF_KEY_MODIFIER);
+}
+
+void onMouse(int button, int state, int x, int y) {
+    if (!acceptsEvents()) return;
+    if (button >= 3) return;   // wheel steps (3, 4) and side buttons are no presses
+    InCallback guard;
+    State& s = st();
+    s.app->mouseX = x;
+    s.app->mouseY = y;
+    if (state == GLUT_DOWN) {
+        s.heldButton = button;
+        s.app->mousePressed(x, y, button);
+    } else {
+        s.heldButton = -1;
+        s.app->mouseReleased(x, y, button);
+        if (s.app) s.app->mouseReleased();
+    }
+}
+
+void onMotion(int x, int y) {
+    if (!acceptsEvents()) return;
+    InCallback guard;
+    State& s = st();
+    s.app->mouseX = x;
+    s.app->mouseY = y;
+    s.app->mouseDragged(x, y, s.heldButton < 0 ? 0 : s.heldButton);
+}
+
+void onPassiveMotion(int x, int y) {
+    if (!acceptsEvents()) return;
+    InCallback guard;
+    State& s = st();
+    s.app->mouseX = x;
+    s.app->mouseY = y;
+    s.app->mouseMoved(x, y);
+}
+
+void onReshape(int w, int h) {
+    State& s = st();
+    if (!ofInternal::hasContext() || w <= 0 || h <= 0) return;
+    if (s.shapePending) {
+        if (w != s.pendingW || h != s.pendingH) return;
+        s.shapePending = false;
+    }
+    bool changed = w != s.frameW || h != s.frameH;
+    makeFrame(w, h);
+    if (changed && acceptsEvents()) {
+        InCallback guard;
+        s.app->windowResized(w, h);
+    }
+}
+
+void onDisplay() {}
+
+void onClose() {
+    State& s = st();
+    s.quit = true;
+    s.windowGone = true;   // freeglut destroys the window and its context after this
+}
+
+// ---------------------------------------------------------------------- loop
+
+void installSignals() {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+void releaseApp() {
+    State& s = st();
+    if (!s.app) return;
+    ofBaseApp* app = s.app;
+    {
+        InCallback guard;
+        app->exit();
+    }
+    s.app = nullptr;
+    delete app;
+}
+
+[[noreturn]] void endProcess() {
+    State& s = st();
+    releaseApp();
+    std::fflush(stdout);
+    std::exit(s.exitCode);
+}
+
+bool endRequested() { return st().quit || signalled != 0; }
+
+void processEvents() {
+    State& s = st();
+    if (!ofInternal::hasContext()) return;
+    glutMainLoopEvent();
+    if (!ofInternal::hasContext()) return;
+    // A window manager may refuse the size: after a while take what the window has.
+    if (s.shapePending && ++s.pendingCycles > 60) {
+        s.shapePending = false;
+        onReshape(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+    }
+    ofInternal::bindFrame();
+}
+
+void measureFrame() {
+    State& s = st();
+    double t = frameTime();
+    if (s.lastFrameTime >= 0) {
+        double dt = t - s.lastFrameTime;
+        if (dt > 0) s.frameRate = float(0.9 * s.frameRate + 0.1 * (1.0 / dt));
+    }
+    s.lastFrameTime = t;
+}
+
+void runFrame() {
+    State& s = st();
+    if (!s.app || !ofInternal::hasContext()) return;
+    {
+        InCallback guard;
+        s.app->update();
+    }
+    if (endRequested() || !ofInternal::hasContext()) return;
+    ofInternal::bindFrame();
+    ofSetupScreen();
+    glPushAttrib(GL_SCISSOR_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    GLbitfield clearBits = GL_DEPTH_BUFFER_BIT;
+    if (ofGetBackgroundAuto()) {
+        const float* bg = ofInternal::backgroundColor;
+        glClearColor(bg[0], bg[1], bg[2], bg[3]);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        clearBits |= GL_COLOR_BUFFER_BIT;
+    }
+    glClear(clearBits);
+    glPopAttrib();
+    {
+        InCallback guard;
+        s.drawing = true;
+        s.app->draw();
+        s.drawing = false;
+    }
+    present();
+    ++s.frameNum;
+    measureFrame();
+}
+
+void limitRate() {
+    State& s = st();
+    if (s.targetRate <= 0) {
+        s.deadlineSet = false;
+        return;
+    }
+    auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / s.targetRate));
+    auto now = Clock::now();
+    if (!s.deadlineSet) {
+        s.nextDeadline = now + period;
+        s.deadlineSet = true;
+    } else {
+        s.nextDeadline += period;
+        // After a long frame, start counting again rather than rushing to catch up.
+        if (now > s.nextDeadline + period) s.nextDeadline = now + period;
+    }
+    std::this_thread::sleep_until(s.nextDeadline);
+}
+
+void setVerticalSync(bool on) {
+    using SwapSGI = int (*)(int);
+    if (auto f = reinterpret_cast<SwapSGI>(glutGetProcAddress("glXSwapIntervalMESA"))) {
+        f(on ? 1 : 0);
+    } else if (auto g = reinterpret_cast<SwapSGI>(glutGetProcAddress("glXSwapIntervalSGI"))) {
+        if (on) g(1);
+    }
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------- internals
+
+namespace ofInternal {
+
+bool hasContext() { return st().windowOpen && !st().windowGone; }
+int frameWidth() { return st().frameW; }
+int frameHeight() { return st().frameH; }
+bool inDraw() { return st().drawing; }
+
+void bindFrame() {
+    if (hasContext() && st().fbo != 0) glBindFramebuffer(GL_FRAMEBUFFER, st().fbo);
+}
+
+void log(const char* level, const char* fmt, ...) {
+    std::fputs(level, stdout);
+    va_list ap;
+    va_start(ap, fmt);
+    std::vfprintf(stdout, fmt, ap);
+    va_end(ap);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace ofInternal
+
+// ------------------------------------------------------------------ interface
+
+void ofSetupOpenGL(ofAppGlutWindow*, int w, int h, int screenMode) {
+    State& s = st();
+    if (w <= 0) w = 1024;
+    if (h <= 0) h = 768;
+    if (s.windowOpen) {
+        ofSetWindowShape(w, h);
+        ofSetFullscreen(screenMode == OF_FULLSCREEN);
+        return;
+    }
+    // glutInit would end the process silently without a display.
+    const char* display = std::getenv("DISPLAY");
+    Display* probe = (display && *display) ? XOpenDisplay(display) : nullptr;
+    if (!probe) {
+        if (display && *display)
+            ofInternal::log("OF_FATAL_ERROR: ", "cannot open the X display \"%s\": no window can be opened", display);
+        else
+            ofInternal::log("OF_FATAL_ERROR: ", "no X display (DISPLAY is not set): no window can be opened");
+        std::exit(1);
+    }
+
+    int argc = 1;
+    char name[] = "lunarde";
+    char* argv[] = {name, nullptr};
+    glutInit(&argc, argv);
+    // Closed only now: an X server whose last client leaves resets, and would
+    // refuse glutInit's connection meanwhile.
+    XCloseDisplay(probe);
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
+    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE);
+    glutInitWindowPosition(0, 0);
+    glutInitWindowSize(w, h);
+    s.window = glutCreateWindow("");
+    s.windowOpen = true;
+    s.windowGone = false;
+    s.windowedW = w;
+    s.windowedH = h;
+
+    glutDisplayFunc(onDisplay);
+    glutReshapeFunc(onReshape);
+    glutKeyboardFunc(onKey);
+    glutKeyboardUpFunc(onKeyUp);
+    glutSpecialFunc(onSpecial);
+    glutSpecialUpFunc(onSpecialUp);
+    glutMouseFunc(onMouse);
+    glutMotionFunc(onMotion);
+    glutPassiveMotionFunc(onPassiveMotion);
+    glutCloseFunc(onClose);
+    glutIgnoreKeyRepeat(0);
+    installSignals();
+
+    makeFrame(w, h);
+    if (screenMode == OF_FULLSCREEN) ofSetFullscreen(true);
+}
+
+void ofAppStart(ofBaseApp* app) {
+    State& s = st();
+    if (!s.windowOpen) ofSetupOpenGL(nullptr, 1024, 768, OF_WINDOW);
+    if (s.app && s.app != app) ofAppStop();
+    s.app = app;
+    s.quit = false;
+    s.exitCode = 0;
+    s.frameNum = 0;
+    s.frameRate = 60.0f;
+    s.lastFrameTime = -1.0;
+    s.heldButton = -1;
+    if (!app) return;
+    ofInternal::bindFrame();
+    ofSetupScreen();
+    {
+        InCallback guard;
+        app->setup();
+    }
+    if (s.app && !endRequested()) {
+        InCallback guard;
+        s.app->update();
+    }
+}
+
+void ofAppStep(int frames) {
+    for (int i = 0; i < frames; ++i) {
+        if (endRequested()) endProcess();
+        runFrame();
+        if (endRequested()) endProcess();
+        processEvents();
+        if (endRequested()) endProcess();
+    }
+}
+
+void ofAppStop() {
+    State& s = st();
+    releaseApp();
+    s.quit = false;
+    s.frameNum = 0;
+    s.frameRate = 60.0f;
+    s.lastFrameTime = -1.0;
+}
+
+void ofRunApp(ofBaseApp* app) {
+    ofAppStart(app);
+    for (;;) {
+        ofAppStep(1);
+        limitRate();
+    }
+}
+
+void ofExit(int code) {
+    State& s = st();
+    s.exitCode = code;
+    if (s.callbackDepth > 0) {
+        s.quit = true;   // the loop ends the process once the callback returns
+        return;
+    }
+    endProcess();
+}
+
+void ofSetFrameRate(int targetRate) {
+    State& s = st();
+    s.targetRate = targetRate < 0 ? 0 : targetRate;
+    s.deadlineSet = false;
+}
+
+float ofGetFrameRate() { return st().frameRate; }
+int ofGetFrameNum() { return st().frameNum; }
+
+void ofSetFrameTimeSource(std::function<double()> seconds) {
+    st().frameTimeSource = std::move(seconds);
+    st().lastFrameTime = -1.0;
+}
+
+void ofSetVerticalSync(bool on) {
+    if (ofInternal::hasContext()) setVerticalSync(on);
+}
+
+void ofSetWindowShape(int w, int h) {
+    State& s = st();
+    if (!ofInternal::hasContext() || w <= 0 || h <= 0) return;
+    glutReshapeWindow(w, h);
+    s.shapePending = true;
+    s.pendingW = w;
+    s.pendingH = h;
+    s.pendingCycles = 0;
+    if (!s.fullscreen) {
+        s.windowedW = w;
+        s.windowedH = h;
+    }
+    // The frame takes the new size at once so that the next draw lays out for it.
+    makeFrame(w, h);
+}
+
+void ofSetWindowTitle(const char* title) {
+    if (ofInternal::hasContext()) glutSetWindowTitle(title ? title : "");
+}
+
+void ofSetFullscreen(bool full) {
+    State& s = st();
+    if (!ofInternal::hasContext() || full == s.fullscreen) return;
+    s.shapePending = false;
+    if (full) {
+        s.windowedW = s.frameW;
+        s.windowedH = s.frameH;
+        glutFullScreen();
+    } else {
+        glutLeaveFullScreen();
+        glutReshapeWindow(s.windowedW, s.windowedH);
+    }
+    s.fullscreen = full;
+}
+
+void ofToggleFullscreen() { ofSetFullscreen(!st().fullscreen); }
+
+int ofGetWidth() { return st().frameW; }
+int ofGetHeight() { return st().frameH; }
+
+void ofReadFramePixels(int x, int y, int w, int h, unsigned char* rgb) {
+    if (!rgb || w <= 0 || h <= 0) return;
+    std::memset(rgb, 0, size_t(w) * size_t(h) * 3);
+    State& s = st();
+    if (!ofInternal::hasContext() || s.fbo == 0) return;
+    int fw = s.frameW, fh = s.frameH;
+    int x0 = x < 0 ? 0 : x, x1 = x + w > fw ? fw : x + w;
+    int top0 = y < 0 ? 0 : y, top1 = y + h > fh ? fh : y + h;   // rows counted from the top
+    if (x1 <= x0 || top1 <= top0) return;
+    int cw = x1 - x0, ch = top1 - top0;
+    std::vector<unsigned char> rows(size_t(cw) * size_t(ch) * 3);
+    ofInternal::bindFrame();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadPixels(x0, fh - top1, cw, ch, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
+    for (int r = 0; r < ch; ++r) {
+        int windowRow = top1 - 1 - r;   // the frame's rows are bottom-up
+        const unsigned char* src = rows.data() + size_t(r) * size_t(cw) * 3;
+        unsigned char* dst = rgb + (size_t(windowRow - y) * size_t(w) + size_t(x0 - x)) * 3;
+        std::memcpy(dst, src, size_t(cw) * 3);
+    }
+}
+
+void ofInjectKey(unsigned char key, bool down) { down ? onKey(key, 0, 0) : onKeyUp(key, 0, 0); }
+void ofInjectSpecialKey(int glutKey, bool down) { down ? onSpecial(glutKey, 0, 0) : onSpecialUp(glutKey, 0, 0); }
+void ofInjectMouseButton(int glutButton, bool down, int x, int y) {
+    onMouse(glutButton, down ? GLUT_DOWN : GLUT_UP, x, y);
+}
+void ofInjectMouseMotion(int x, int y, bool buttonHeld) { buttonHeld ? onMotion(x, y) : onPassiveMotion(x, y); }

@@ -1,0 +1,29 @@
+// Shared pieces of the media sources; not part of the interface.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace ofMedia {
+
+// Quietens FFmpeg's own logging once: our sources print one line per failure.
+void initFFmpeg();
+
+// Playback clock in seconds (the injected one in tests); callable from any thread.
+double clockNow();
+bool clockInjected();
+
+// Sound track of one movie, played through the shared audio output.
+class MovieSound {
+public:
+    // Null when the file has no sound or no audio device is there (then one
+    // console line per process says the movies play silently).
+    static std::unique_ptr<MovieSound> open(const std::string& path);
+    virtual ~MovieSound() = default;
+    // Where playback is and how fast it goes; called on every change of either.
+    // Sound only runs while audible is true (playing forward, not paused).
+    virtual void follow(double positionSeconds, double speed, bool audible) = 0;
+    virtual void setVolume(int volume) = 0;   // 256 full, 0 silent
+};
+
+}  // namespace ofMedia

@@ -1,0 +1,354 @@
+// The mixer driven over real OSC: the address space message by message, with
+// the state and the panel pushes after each, bundles, odd arguments, and the
+// drain that takes only what was queued when it began.
+#include <oscpack/osc/OscOutboundPacketStream.h>
+
+#include <functional>
+#include <limits>
+
+#include "mixer_fixture.h"
+
+using iotest::Push;
+using iotest::pushLog;
+
+namespace {
+
+class MixerOsc : public iotest::MixerFixture {
+protected:
+    void SetUp() override {
+        if (!iotest::haveOscsend()) GTEST_SKIP() << "oscsend not installed";
+        MixerFixture::SetUp();
+    }
+    void sendRaw(const osc::OutboundPacketStream& s, size_t messages) {
+        ASSERT_TRUE(iotest::sendUdp(port, s.Data(), s.Size()));
+        drain(messages);
+    }
+    int folderWithClips(int atLeast) {
+        for (int f = 0; f < app->folderCount; f++) {
+            app->openFolder = f;
+            app->LNchangeFolder();
+            if (app->clipCount >= atLeast) return f;
+        }
+        return -1;
+    }
+};
+
+struct OscCase {
+    const char* address;
+    std::string types;
+    std::vector<std::string> values;
+    std::function<void(testApp&)> check;
+    std::vector<Push> pushes;
+    std::function<void(testApp&)> before = nullptr;
+};
+
+void expectPushes(const std::vector<Push>& want) {
+    const auto& got = pushLog();
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t k = 0; k < want.size(); k++) {
+        EXPECT_EQ(got[k].id, want[k].id) << "push " << k;
+        EXPECT_EQ(got[k].kind, want[k].kind) << "push " << k;
+        EXPECT_NEAR(got[k].value, want[k].value, 1e-4) << "push " << k;
+    }
+}
+
+constexpr int F = kGui_Value_Float;
+constexpr int I = kGui_Value_Int;
+
+TEST_F(MixerOsc, AddressSpaceTable) {
+    const std::vector<OscCase> cases = {
+        {"/xtra/fade", "f", {"1"}, [](testApp& a) { EXPECT_FLOAT_EQ(a.masterFade, 1.0f); }, {{93, F, 100}}},
+        {"/xtra/fade", "f", {"0.25"}, [](testApp& a) { EXPECT_FLOAT_EQ(a.masterFade, 0.25f); }, {{93, F, 25}}},
+        {"/layer3", "", {}, [](testApp& a) { EXPECT_EQ(a.selectedLayer, 3); }, {}},
+        // Each page address selects its own layer.
+        {"/layer5", "", {}, [](testApp& a) { EXPECT_EQ(a.selectedLayer, 5); }, {}},
+        {"/layer6", "", {}, [](testApp& a) { EXPECT_EQ(a.selectedLayer, 6); }, {}},
+        {"/layer8", "", {}, [](testApp& a) { EXPECT_EQ(a.selectedLayer, 8); }, {}},
+        {"/layer1", "", {}, [](testApp& a) { EXPECT_EQ(a.selectedLayer, 1); }, {}},
+        {"/layer1/opacity", "f", {"0.25"}, [](testApp& a) { EXPECT_FLOAT_EQ(a.opacity[0], 0.25f); }, {{16, F, 0.25f}}},
+        {"/layer4/opacity", "i", {"0"}, [](testApp& a) { EXPECT_FLOAT_EQ(a.opacity[3], 0.0f); }, {{19, F, 0}}},
+        {"/layer2/opacity", "s", {"half"}, [](testApp& a) { EXPECT_FLOAT_EQ(a.opacity[1], 0.0f); }, {{17, F, 0}}},
+        {"/layer4/speed", "f", {"-0.2"},
+         [](testApp& a) {
+             EXPECT_FLOAT_EQ(a.speed[3], -1.0f);
+             if (auto* clip = a.LNcurrentPlayer(4)) {
+                 EXPECT_FLOAT_EQ(clip->getSpeed(), -1.0f);
+             }
+         },
+         {{11, F, 1.0f}}},   // the speed element shows the magnitude
+        {"/layer2/speed", "f", {"0"}, [](testApp& a) { EXPECT_FLOAT_EQ(a.speed[1], 0.0f); }, {{9, F, 0}}},
+        {"/layer1/step", "f", {"0.25"}, [](testApp& a) { EXPECT_EQ(a.stepPeriod[0], 500u); }, {{48, F, 120}}},
+        {"/layer2/step", "f", {"0"}, [](testApp& a) { EXPECT_EQ(a.stepPeriod[1], 0u); }, {{49, F, 0}}},
+        {"/layer3/step", "f", {"-1"}, [](testApp& a) { EXPECT_EQ(a.stepPeriod[2], 0u); }, {{50, F, 0}}},
+        {"/layer4/step", "f", {"1e-30"}, [](testApp& a) { EXPECT_EQ(a.stepPeriod[3], 0u); }, {{51, F, 0}}},
+        {"/layer1/step", "", {}, [](testApp& a) { EXPECT_EQ(a.stepPeriod[0], 0u); }, {{48, F, 0}}},
+        {"/layer3/blink", "f", {"0.5"}, [](testApp& a) { EXPECT_EQ(a.blinkPeriod[2], 250u); }, {{58, F, 240}}},
+        {"/layer4/tempo", "f", {"1"}, [](testApp& a) { EXPECT_EQ(a.playheadPeriod[3], 125u); }, {{67, F, 480}}},
+        {"/layer1/invert", "f", {"0.125"}, [](testApp& a) { EXPECT_EQ(a.invertPeriod[0], 1000u); }, {{76, F, 60}}},
+        {"/layer2/invert", "f", {"0.0146"}, [](testApp& a) { EXPECT_EQ(a.invertPeriod[1], 8561u); },
+         {{77, F, 480 * 0.0146f}}},
+        {"/layer2/comp5", "", {}, [](testApp& a) { EXPECT_EQ(a.composite[1], 5); }, {{85, I, 5}}},
+        {"/layer2/comp0", "", {}, [](testApp& a) { EXPECT_EQ(a.composite[1], 0); }, {{85, I, 0}}},
+        {"/layer5/comp3", "", {}, [](testApp& a) { EXPECT_EQ(a.composite[4], 2); }, {{88, I, 2}}},
+        {"/layer5/comp1", "", {}, [](testApp& a) { EXPECT_EQ(a.composite[4], 0); }, {{88, I, 0}}},
+        {"/layer5/lightPaint", "i", {"1"}, [](testApp& a) { EXPECT_TRUE(a.lightPaint); }, {}},
+        {"/layer5/feedback", "i", {"3"}, [](testApp& a) { EXPECT_TRUE(a.feedback); }, {}},
+        {"/layer5/mirror", "i", {"1"}, [](testApp& a) { EXPECT_TRUE(a.cameraMirror); }, {}},
+        {"/layer5/mirror", "f", {"0.5"}, [](testApp& a) { EXPECT_FALSE(a.cameraMirror); }, {}},
+        {"/layer5/pink", "", {},
+         [](testApp& a) {
+             EXPECT_EQ(a.colorR[4], 1.0f);
+             EXPECT_EQ(a.colorG[4], 0.0f);
+             EXPECT_EQ(a.colorB[4], 1.0f);
+             EXPECT_EQ(a.colorG[0], 1.0f);
+         },
+         {}},
+        {"/layer5/red", "", {},
+         [](testApp& a) { EXPECT_EQ(a.colorR[4] + 2 * a.colorG[4] + 4 * a.colorB[4], 1.0f); }, {}},
+        {"/layer5/blue", "", {},
+         [](testApp& a) { EXPECT_EQ(a.colorR[4] + 2 * a.colorG[4] + 4 * a.colorB[4], 4.0f); }, {}},
+        {"/layer5/white", "", {},
+         [](testApp& a) { EXPECT_EQ(a.colorR[4] + 2 * a.colorG[4] + 4 * a.colorB[4], 7.0f); }, {}},
+        {"/layer5/green", "", {},
+         [](testApp& a) { EXPECT_EQ(a.colorR[4] + 2 * a.colorG[4] + 4 * a.colorB[4], 2.0f); }, {}},
+        {"/layer5/yellow", "", {},
+         [](testApp& a) { EXPECT_EQ(a.colorR[4] + a.colorG[4] + 2 * a.colorB[4], 2.0f); }, {}},
+        {"/layer5/clear", "f", {"0.5"}, [](testApp& a) { EXPECT_EQ(a.lightPaintDuration, 30000u); }, {{96, F, 30}}},
+        {"/layer5/clear", "f", {"-1"}, [](testApp& a) { EXPECT_EQ(a.lightPaintDuration, 0u); }, {{96, F, 0}}},
+        {"/layer5/clear", "f", {"1e9"}, [](testApp& a) { EXPECT_EQ(a.lightPaintDuration, 4294967295u); },
+         {{96, F, 4294967.295f}}},
+        // The colour-time element is a tempo element: it shows the rate per minute.
+        {"/layer5/color", "f", {"0.5"}, [](testApp& a) { EXPECT_EQ(a.colorPeriod[4], 30000u); }, {{72, F, 2}}},
+        {"/layer5/color", "f", {"0"}, [](testApp& a) { EXPECT_EQ(a.colorPeriod[4], 0u); }, {{72, F, 0}}},
+        {"/layer5/blink", "f", {"0.25"}, [](testApp& a) { EXPECT_EQ(a.blinkPeriod[4], 500u); }, {{60, F, 120}}},
+        {"/layer5/feedbackXY", "ff", {"0.1", "0.2"},
+         [](testApp& a) {
+             EXPECT_FLOAT_EQ(a.stretchX, 0.5f);
+             EXPECT_FLOAT_EQ(a.stretchY, 1.0f);
+         },
+         {{97, F, 0.5f}, {98, F, 1.0f}}},
+        {"/layer5/feedbackXY", "f", {"0.1"}, [](testApp& a) { EXPECT_FLOAT_EQ(a.stretchY, 0.0f); },
+         {{97, F, 0.5f}, {98, F, 0}}},
+        {"/layer9/visibility", "i", {"1"}, [](testApp& a) { EXPECT_EQ(a.visibility[7], 1); }, {}},
+        {"/layer6/visibility", "i", {"1"}, [](testApp& a) { EXPECT_EQ(a.visibility[5], 1); }, {}},
+        {"/layer7/visibility", "i", {"7"}, [](testApp& a) { EXPECT_EQ(a.visibility[6], 1); }, {}},
+        {"/layer7/visibility", "i", {"0"}, [](testApp& a) { EXPECT_EQ(a.visibility[6], -1); }, {}},
+        // Visibility is shown or hidden, nothing else.
+        {"/layer3/visibility", "i", {"2"}, [](testApp& a) { EXPECT_EQ(a.visibility[2], 1); }, {}},
+        {"/layer3/visibility", "i", {"-4"}, [](testApp& a) { EXPECT_EQ(a.visibility[2], -1); }, {}},
+        {"/layer2/visibility", "f", {"1"}, [](testApp& a) { EXPECT_EQ(a.visibility[1], 1); }, {}},
+        {"/layer2/visibility", "", {}, [](testApp& a) { EXPECT_EQ(a.visibility[1], -1); }, {}},
+        {"/layer5/visibility", "i", {"1"},
+         [](testApp& a) {
+             EXPECT_EQ(a.visibility[4], 1);
+             EXPECT_TRUE(a.cameraReady);
+             EXPECT_EQ(a.feedbackOffsetX, 0.0f);
+             EXPECT_EQ(a.feedbackOffsetY, 0.0f);
+         },
+         {},
+         [](testApp& a) {
+             a.feedbackOffsetX = 12;
+             a.feedbackOffsetY = -3;
+         }},
+        {"/layer5/visibility", "i", {"0"},
+         [](testApp& a) {
+             EXPECT_EQ(a.visibility[4], -1);
+             EXPECT_EQ(a.feedbackOffsetX, 7.0f);   // only showing clears the offsets
+         },
+         {},
+         [](testApp& a) { a.feedbackOffsetX = 7; }},
+        // Addresses outside the list, and near misses, do nothing.
+        {"/layer1/Opacity", "f", {"0.5"}, [](testApp& a) { EXPECT_FLOAT_EQ(a.opacity[0], 0.25f); }, {}},
+        {"/layer9", "", {}, [](testApp& a) { EXPECT_EQ(a.selectedLayer, 1); }, {}},
+        {"/layer8/visibility", "i", {"1"}, [](testApp& a) { EXPECT_EQ(a.visibility[7], 1); }, {}},
+        {"/layer5/comp0", "", {}, [](testApp& a) { EXPECT_EQ(a.composite[4], 0); }, {}},
+        {"/layer1/comp3", "", {}, [](testApp& a) { EXPECT_EQ(a.composite[0], 0); }, {}},
+        {"/mov/randomDir", "i", {"1"}, [](testApp& a) { EXPECT_EQ(a.thumbLoading, 0); }, {},
+         [](testApp& a) { a.thumbLoading = 0; }},
+        {"/mov/random", "i", {"0"}, [](testApp& a) { EXPECT_EQ(a.clipIndex[0], 0); }, {},
+         [](testApp& a) { a.clipIndex[0] = 0; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.address) + " " + c.types + (c.values.empty() ? "" : " " + c.values[0]));
+        if (c.before) c.before(*app);
+        pushLog().clear();
+        send(c.address, c.types, c.values);
+        c.check(*app);
+        expectPushes(c.pushes);
+    }
+}
+
+TEST_F(MixerOsc, VisibilityPausesAndResumesTheLayersOwnClip) {
+    for (int L = 1; L <= 4; L++) ASSERT_NE(app->LNcurrentPlayer(L), nullptr);
+    send("/layer1");
+    send("/layer3/visibility", "i", {"1"});
+    EXPECT_FALSE(app->LNcurrentPlayer(3)->isPaused());
+    send("/layer3/visibility", "i", {"0"});
+    EXPECT_EQ(app->visibility[2], -1);
+    EXPECT_TRUE(app->LNcurrentPlayer(3)->isPaused());
+    EXPECT_FALSE(app->LNcurrentPlayer(1)->isPaused()) << "the selected layer's clip was paused";
+    send("/layer3/visibility", "i", {"1"});
+    EXPECT_FALSE(app->LNcurrentPlayer(3)->isPaused());
+    // Layers without a clip change their visibility and nothing else.
+    send("/layer6");
+    send("/layer6/visibility", "i", {"0"});
+    EXPECT_EQ(app->visibility[5], -1);
+    EXPECT_FALSE(app->LNcurrentPlayer(1)->isPaused());
+}
+
+TEST_F(MixerOsc, ReverseFlipsTheCurrentClipOnlyOnOne) {
+    ofVideoPlayer* clip = app->LNcurrentPlayer(2);
+    ASSERT_NE(clip, nullptr);
+    send("/layer2/speed", "f", {"0.4"});
+    ASSERT_FLOAT_EQ(clip->getSpeed(), 2.0f);
+    send("/layer2/reverse", "i", {"1"});
+    EXPECT_FLOAT_EQ(app->speed[1], -2.0f);
+    EXPECT_FLOAT_EQ(clip->getSpeed(), -2.0f);
+    send("/layer2/reverse", "i", {"2"});
+    send("/layer2/reverse", "i", {"0"});
+    EXPECT_FLOAT_EQ(clip->getSpeed(), -2.0f);
+    send("/layer2/reverse", "f", {"1.9"});   // reads as 1
+    EXPECT_FLOAT_EQ(app->speed[1], 2.0f);
+    EXPECT_FLOAT_EQ(clip->getSpeed(), 2.0f);
+}
+
+TEST_F(MixerOsc, GridAndRandomClipsLoadIntoTheSelectedLayer) {
+    if (folderWithClips(45) < 0) GTEST_SKIP() << "no folder of 45 clips in the data folder";
+    const int layer1Clip = app->clipIndex[0];
+    send("/layer2");
+    send("/mov/movs/5/9");
+    EXPECT_EQ(app->clipIndex[1], 44);
+    send("/mov/movs/1/1");
+    EXPECT_EQ(app->clipIndex[1], 0);
+    send("/mov/movs/3/2");
+    EXPECT_EQ(app->clipIndex[1], 7);
+    EXPECT_EQ(app->clipIndex[0], layer1Clip) << "another layer changed";
+    send("/layer4");
+    for (int k = 0; k < 20; k++) {
+        send("/mov/random", "i", {"1"});
+        EXPECT_GE(app->clipIndex[3], 0);
+        EXPECT_LE(app->clipIndex[3], 43);
+    }
+    send("/layer5");   // not a video layer: nothing loads
+    int before = app->clipIndex[3];
+    send("/mov/movs/2/1");
+    EXPECT_EQ(app->clipIndex[3], before);
+}
+
+TEST_F(MixerOsc, RandomFolderOnZeroOnlyAndNeverWithoutFolders) {
+    ASSERT_GT(app->folderCount, 0);
+    app->thumbLoading = 0;
+    send("/mov/randomDir", "i", {"0"});
+    EXPECT_EQ(app->thumbLoading, 1);
+    EXPECT_GE(app->openFolder, 0);
+    EXPECT_LT(app->openFolder, app->folderCount);
+    app->thumbLoading = 0;
+    send("/mov/randomDir");   // no argument reads as 0
+    EXPECT_EQ(app->thumbLoading, 1);
+
+    int folders = app->folderCount;
+    app->folderCount = 0;
+    app->thumbLoading = 0;
+    app->openFolder = 0;
+    send("/mov/randomDir", "i", {"0"});
+    EXPECT_EQ(app->thumbLoading, 0);
+    EXPECT_EQ(app->openFolder, 0);
+    app->folderCount = folders;
+}
+
+TEST_F(MixerOsc, NonFiniteArgumentsAreIgnored) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    app->opacity[0] = 0.5f;
+    app->speed[1] = 1.0f;
+    app->stretchX = app->stretchY = 0.25f;
+    char buf[1024];
+    osc::OutboundPacketStream s(buf, sizeof buf);
+    s << osc::BeginBundleImmediate
+      << osc::BeginMessage("/layer1/opacity") << nan << osc::EndMessage
+      << osc::BeginMessage("/layer2/speed") << -inf << osc::EndMessage
+      << osc::BeginMessage("/xtra/fade") << inf << osc::EndMessage
+      << osc::BeginMessage("/layer5/feedbackXY") << 0.1f << nan << osc::EndMessage
+      << osc::BeginMessage("/layer1/visibility") << nan << osc::EndMessage
+      << osc::EndBundle;
+    pushLog().clear();
+    sendRaw(s, 5);
+    EXPECT_FLOAT_EQ(app->opacity[0], 0.5f);
+    EXPECT_FLOAT_EQ(app->speed[1], 1.0f);
+    EXPECT_FLOAT_EQ(app->masterFade, 0.0f);
+    EXPECT_FLOAT_EQ(app->stretchX, 0.25f);
+    EXPECT_FLOAT_EQ(app->stretchY, 0.25f);
+    EXPECT_EQ(app->visibility[0], 1);
+    EXPECT_TRUE(pushLog().empty());
+}
+
+TEST_F(MixerOsc, BundleMessagesActInOrderAndTheLastWins) {
+    char buf[1024];
+    osc::OutboundPacketStream s(buf, sizeof buf);
+    s << osc::BeginBundleImmediate
+      << osc::BeginMessage("/layer3/opacity") << 0.1f << osc::EndMessage
+      << osc::BeginMessage("/layer6") << osc::EndMessage
+      << osc::BeginBundleImmediate
+      << osc::BeginMessage("/layer3/opacity") << 0.9f << osc::EndMessage
+      << osc::BeginMessage("/layer2") << osc::EndMessage
+      << osc::EndBundle
+      << osc::EndBundle;
+    sendRaw(s, 4);
+    EXPECT_FLOAT_EQ(app->opacity[2], 0.9f);
+    EXPECT_EQ(app->selectedLayer, 2);
+}
+
+TEST_F(MixerOsc, DrainTakesOnlyWhatWasQueuedWhenItBegan) {
+    // While the first message is handled, another arrives (sent from inside
+    // its push); the drain leaves it for the next update.
+    bool sent = false;
+    probe->onPush = [&](const Push& p) {
+        if (p.id != 16 || sent) return;
+        sent = true;
+        ASSERT_TRUE(iotest::oscsend(port, "/layer2/opacity", "f", {"0.5"}));
+        ASSERT_TRUE(iotest::waitFor([&] { return app->oscReceiver.getNumWaitingMessages() == 1; }));
+    };
+    send("/layer1/opacity", "f", {"0.75"});
+    EXPECT_TRUE(sent);
+    EXPECT_FLOAT_EQ(app->opacity[0], 0.75f);
+    EXPECT_FLOAT_EQ(app->opacity[1], 1.0f);
+    EXPECT_EQ(app->oscReceiver.getNumWaitingMessages(), 1u);
+    probe->onPush = nullptr;
+    app->LNoscUpdate();
+    EXPECT_FLOAT_EQ(app->opacity[1], 0.5f);
+}
+
+TEST_F(MixerOsc, FloodIsDrainedInOneUpdateAndTheMixerGoesOn) {
+    const int perBundle = 100;
+    const int bundles = int(ofxOscReceiver::kMaxQueued) / perBundle + 5;
+    std::vector<char> buf(16384);
+    for (int b = 0; b < bundles; b++) {
+        osc::OutboundPacketStream s(buf.data(), buf.size());
+        s << osc::BeginBundleImmediate;
+        for (int k = 0; k < perBundle; k++)
+            s << osc::BeginMessage("/layer1/opacity") << float(b * perBundle + k) / 10000.0f << osc::EndMessage;
+        s << osc::EndBundle;
+        ASSERT_TRUE(iotest::sendUdp(port, s.Data(), s.Size()));
+        // Paced, so that only the queue's bound drops messages, not the kernel.
+        const uint64_t handled = uint64_t(perBundle) * uint64_t(b + 1);
+        ASSERT_TRUE(iotest::waitFor([&] {
+            return app->oscReceiver.getNumWaitingMessages() + app->oscReceiver.droppedCount() == handled;
+        }));
+    }
+    app->LNoscUpdate();
+    EXPECT_EQ(app->oscReceiver.getNumWaitingMessages(), 0u);
+    // The oldest were kept: the last handled is the last that fitted.
+    EXPECT_FLOAT_EQ(app->opacity[0], float(ofxOscReceiver::kMaxQueued - 1) / 10000.0f);
+    send("/layer1/opacity", "f", {"0.5"});
+    EXPECT_FLOAT_EQ(app->opacity[0], 0.5f);
+}
+
+TEST_F(MixerOsc, UpdateDrainsTheQueue) {
+    ASSERT_TRUE(iotest::oscsend(port, "/layer4/opacity", "f", {"0.125"}));
+    ASSERT_TRUE(iotest::waitFor([&] { return app->oscReceiver.getNumWaitingMessages() == 1; }));
+    app->update();
+    EXPECT_EQ(app->oscReceiver.getNumWaitingMessages(), 0u);
+    EXPECT_FLOAT_EQ(app->opacity[3], 0.125f);
+}
+
+}  // namespace

@@ -1,0 +1,331 @@
+#include <cmath>
+#include <vector>
+
+#include "mediaFixtures.h"
+#include "ofUtils.h"
+#include "ofVideoPlayer.h"
+
+namespace {
+
+class Player : public ::testing::Test {
+protected:
+    TempDir dir;
+    FakeClock clock;
+    std::string clip(int index, int frames = 50, ClipSpec spec = {}) {
+        spec.clip = index;
+        spec.frames = frames;
+        return makeClip(dir / ("clip" + std::to_string(index) + ".mov"), spec);
+    }
+};
+
+TEST_F(Player, LoadShowsFirstFrameAtOnceAndReportsTheClip) {
+    ofVideoPlayer p;
+    ASSERT_TRUE(p.loadMovie(clip(37, 40)));
+    EXPECT_TRUE(p.isLoaded());
+    EXPECT_EQ(p.getWidth(), 320);
+    EXPECT_EQ(p.getHeight(), 240);
+    EXPECT_FLOAT_EQ(p.width, 320);
+    EXPECT_EQ(p.getTotalNumFrames(), 40);
+    EXPECT_NEAR(p.getDuration(), 40 / 25.0, 1e-4);
+    // no service call, no wait: the first frame is there when the load returns
+    Code c = shownCode(p);
+    EXPECT_EQ(c.clip, 37);
+    EXPECT_EQ(c.frame, 0);
+    EXPECT_FLOAT_EQ(p.getPosition(), 0);
+    EXPECT_FALSE(p.isPaused());
+}
+
+TEST_F(Player, SetPositionShowsExactlyTheFrameAtThatFraction) {
+    ofVideoPlayer p;
+    ASSERT_TRUE(p.loadMovie(clip(5, 50)));
+    struct Case { float fraction; int frame; };
+    // 50 frames: frame k covers fractions [k/50, (k+1)/50)
+    const Case cases[] = {{0.5f, 25}, {0.0f, 0}, {0.999f, 49}, {1.0f, 49}, {0.02f, 1}, {0.0199f, 0},
+                          {0.77f, 38}, {0.3f, 15}, {0.3f, 15}, {-2.0f, 0}, {7.0f, 49}, {0.86f, 43}};
+    for (const Case& c : cases) {
+        p.setPosition(c.fraction);
+        EXPECT_TRUE(waitForFrame(p, c.frame, 5)) << "fraction " << c.fraction << " shows " << shownCode(p).frame;
+        EXPECT_NEAR(p.getPosition(), std::clamp(c.fraction, 0.0f, 1.0f), 1e-6) << c.fraction;
+    }
+}
+
+TEST_F(Player, PlaybackFollowsTheClockTimesTheSpeedAcrossTheLoopPoint) {
+    struct Case { float speed; float start; };
+    const Case cases[] = {{1.0f, 0.81f}, {-1.0f, 0.21f}, {2.0f, 0.61f}, {-2.0f, 0.41f}, {0.5f, 0.905f}};
+    const int frames = 50, fps = 25;
+    ofVideoPlayer p;
+    ASSERT_TRUE(p.loadMovie(clip(9, frames)));
+    p.setLoopState(OF_LOOP_NORMAL);
+    for (const Case& c : cases) {
+        p.setPaused(true);
+        p.setSpeed(c.speed);
+        p.setPosition(c.start);   // frame centre: start x 50 = k + 0.5
+        p.play();
+        double pos = c.start * frames;   // in frames
+        ASSERT_TRUE(waitForFrame(p, int(pos)));
+        // 12 steps of 3 frames' time at each speed: far past the loop point
+        for (int step = 1; step <= 12; ++step) {
+            clock.advance(3.0 / fps);
+            pos = std::fmod(pos + 3 * c.speed + 10 * frames, frames);
+            int expected = int(std::floor(pos));
+            EXPECT_TRUE(waitForFrame(p, expected)) << "speed " << c.speed << " step " << step << " wants "
+                                                   << expected << " shows " << shownCode(p).frame;
+            EXPECT_NEAR(p.getPosition(), pos / frames, 1e-4);
+        }
+    }
+}
+
+TEST_F(Player, PauseStopAndSpeedZeroHoldTheFrameAndPlayResumesWithoutRestarting) {
+    ofVideoPlayer p;
+    ASSERT_TRUE(p.loadMovie(clip(2, 50)));
+    // loaded but not started: time passes, nothing moves
+    clock.advance(0.5);
+    EXPECT_TRUE(waitForFrame(p, 0));
+    EXPECT_FLOAT_EQ(p.getPosition(), 0);
+
+    p.play();
+    clock.advance(10.5 / 25);
+    ASSERT_TRUE(waitForFrame(p, 10));
+
+    p.setPaused(true);
+    EXPECT_TRUE(p.isPaused());
+    float held = p.getPosition();
+    clock.advance(1.0);
+    EXPECT_TRUE(waitForFrame(p, 10));
+    EXPECT_FLOAT_EQ(p.getPosition(), held);
+
+    p.play();   // resumes from the held frame
+    EXPECT_FALSE(p.isPaused());
+    clock.advance(5.0 / 25);
+    EXPECT_TRUE(waitForFrame(p, 15));
+    p.play();   // a second play changes nothing
+    clock.advance(5.0 / 25);
+    EXPECT_TRUE(waitForFrame(p, 20));
+
+    p.setSpeed(0);
+    EXPECT_FLOAT_EQ(p.getSpeed(), 0);
+    clock.advance(2.0);
+    EXPECT_TRUE(waitForFrame(p, 20));
+    // speed 0 then back to 1 within a frame, as the hovered thumbnail does
+    p.setSpeed(1);
+    clock.advance(4.0 / 25);
+    p.setSpeed(0);
+    p.setSpeed(1);
+    clock.advance(4.0 / 25);
+    EXPECT_TRUE(waitForFrame(p, 28));
+
+    p.stop();
+    clock.advance(1.0);
+    EXPECT_TRUE(waitForFrame(p, 28));
+    p.play();
+    clock.advance(2.0 / 25);
+    EXPECT_TRUE(waitForFrame(p, 30));
+}
+
+TEST_F(Player, LoopNoneStopsOnTheLastFrameAndPalindromeTurnsBack) {
+    ofVideoPlayer p;
+    ASSERT_TRUE(p.loadMovie(clip(3, 20)));   // 0.8 s
+    p.setLoopState(OF_LOOP_NONE);
+    p.setPosition(0.5f);
+    p.play();
+    clock.advance(5.0);
+    EXPECT_TRUE(waitForFrame(p, 19));
+    EXPECT_FLOAT_EQ(p.getPosition(), 1.0f);
+
+    p.setLoopState(OF_LOOP_PALINDROME);
+    p.setPosition(14.5f / 20);
+    clock.advance(10.0 / 25);   // 14.5 + 10 = 24.5 -> reflected at 20 -> 15.5
+    EXPECT_TRUE(waitForFrame(p, 15));
+}
+
+TEST_F(Player, FrameNewOnlyWhenTheServiceTookAFrame) {
+    ofVideoPlayer p;
+    ASSERT_TRUE(p.loadMovie(clip(1, 50)));
+    p.setPosition(0.5f);
+    ASSERT_TRUE(waitForFrame(p, 25));
+    // waitForFrame's last service call may or may not have taken it; settle
+    ofMovieServiceTask();
+    ofMovieServiceTask();
+    EXPECT_FALSE(p.isFrameNew());
+    p.setPosition(0.1f);
+    bool sawNew = false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!sawNew && std::chrono::steady_clock::now() < deadline) {
+        ofMovieServiceTask();
+        sawNew = p.isFrameNew();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(sawNew);
+    EXPECT_EQ(shownCode(p).frame, 5);
+}
+
+TEST_F(Player, CloseLeavesNothingAndReloadShowsTheNewClip) {
+    ofVideoPlayer p;
+    ASSERT_TRUE(p.loadMovie(clip(11, 30)));
+    p.play();
+    p.closeMovie();
+    EXPECT_FALSE(p.isLoaded());
+    EXPECT_EQ(p.getPixels(), nullptr);
+    EXPECT_EQ(p.getWidth(), 0);
+    EXPECT_EQ(p.width, 0);
+    EXPECT_EQ(p.getDuration(), 0);
+    ofMovieServiceTask();   // the closed player is no longer serviced
+    p.draw(0, 0, 10, 10);
+    p.closeMovie();         // twice is harmless
+
+    ASSERT_TRUE(p.loadMovie(clip(12, 30, {.width = 160, .height = 120})));
+    EXPECT_EQ(p.getWidth(), 160);
+    EXPECT_EQ(shownCode(p).clip, 12);
+    // a reload over a loaded movie replaces it
+    ASSERT_TRUE(p.loadMovie(dir / "clip11.mov"));
+    EXPECT_EQ(shownCode(p).clip, 11);
+    EXPECT_FLOAT_EQ(p.getPosition(), 0);
+}
+
+TEST_F(Player, PathsResolveAgainstTheDataFolder) {
+    clip(21, 10);
+    std::string saved = ofGetDataPathRoot();
+    ofSetDataPathRoot(dir.path.string() + "/");
+    ofVideoPlayer p;
+    EXPECT_TRUE(p.loadMovie("clip21.mov"));
+    EXPECT_EQ(shownCode(p).clip, 21);
+    ofSetDataPathRoot(saved);
+}
+
+TEST_F(Player, BadFilesAreRefusedWithOneLineAndDrawNothing) {
+    std::string good = clip(4, 40);
+    fs::create_directory(dir / "folder.mov");
+    { std::ofstream(dir / "notes.txt") << "this is a text file, not a movie\nsecond line\n"; }
+    { std::ofstream(dir / "zero.mov"); }
+    {
+        std::ifstream in(good, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(dir / "truncated.mov", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+        std::string garbage(30000, '\0');
+        unsigned seed = 7;
+        for (char& ch : garbage) ch = char((seed = seed * 1103515245u + 12345u) >> 16);
+        std::ofstream(dir / "garbage.mov", std::ios::binary) << garbage;
+        std::ofstream(dir / "header-then-garbage.mov", std::ios::binary) << bytes.substr(0, 64) + garbage;
+    }
+    ASSERT_EQ(runCommand("ffmpeg -nostdin -loglevel error -y -f lavfi -i color=red:size=32x32 -frames:v 1 '" +
+                         dir / "still.png" + "'"),
+              0);
+    const char* bad[] = {"folder.mov", "notes.txt", "zero.mov", "truncated.mov", "garbage.mov",
+                         "header-then-garbage.mov", "still.png", "missing.mov"};
+    for (const char* name : bad) {
+        ofVideoPlayer p;
+        ASSERT_TRUE(p.loadMovie(good));   // a bad load also drops what was loaded
+        testing::internal::CaptureStdout();
+        bool loaded = p.loadMovie(dir / name);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(loaded) << name;
+        EXPECT_FALSE(p.isLoaded()) << name;
+        EXPECT_EQ(p.getPixels(), nullptr) << name;
+        EXPECT_EQ(p.getWidth(), 0) << name;
+        EXPECT_EQ(countLines(out, "\n"), 1) << name << ": " << out;
+        EXPECT_NE(out.find(name), std::string::npos) << out;
+        p.play();
+        p.setPosition(0.5f);
+        ofMovieServiceTask();
+        p.draw(0, 0, 10, 10);
+    }
+}
+
+TEST_F(Player, ClipFailingMidStreamKeepsItsLastGoodFrameAndSaysSoOnce) {
+    ClipSpec spec;
+    spec.faststart = true;   // the index survives the cut
+    std::string full = clip(6, 50, spec);
+    std::ifstream in(full, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(dir / "cut.mov", std::ios::binary) << bytes.substr(0, bytes.size() * 6 / 10);
+
+    ofVideoPlayer p;
+    ASSERT_TRUE(p.loadMovie(dir / "cut.mov"));
+    ASSERT_EQ(p.getTotalNumFrames(), 50);
+    p.setPosition(0.2f);
+    ASSERT_TRUE(waitForFrame(p, 10));
+    testing::internal::CaptureStdout();
+    for (float f : {0.95f, 0.9f, 0.99f}) {
+        p.setPosition(f);
+        for (int i = 0; i < 200; ++i) {
+            ofMovieServiceTask();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(shownCode(p).frame, 10);
+        EXPECT_EQ(shownCode(p).clip, 6);
+    }
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(countLines(out, "fails"), 1) << out;
+    // frames before the cut still play
+    p.setPosition(0.3f);
+    EXPECT_TRUE(waitForFrame(p, 15));
+}
+
+TEST_F(Player, UnloadedPlayersStartNoThreadAndIgnoreEveryCall) {
+    int before = threadCount();
+    std::vector<ofVideoPlayer> many(2000);
+    EXPECT_EQ(threadCount(), before);
+    for (auto& p : many) {
+        p.play();
+        p.setSpeed(2);
+        p.setPosition(0.5f);
+        p.setPaused(true);
+        p.setVolume(0);
+        p.setLoopState(OF_LOOP_NORMAL);
+        p.update();
+        p.draw(0, 0, 64, 48);
+        EXPECT_EQ(p.getPixels(), nullptr);
+        EXPECT_FALSE(p.isFrameNew());
+        EXPECT_EQ(p.getPosition(), 0);
+        EXPECT_EQ(p.getCurrentFrame(), -1);
+    }
+    ofMovieServiceTask();
+    EXPECT_EQ(threadCount(), before);
+}
+
+TEST_F(Player, ManyOpenPlayersEachShowTheirOwnClipAndReleaseTheirThreads) {
+    int before = threadCount();
+    std::vector<std::string> clips;
+    for (int i = 0; i < 6; ++i) clips.push_back(clip(40 + i, 20, {.width = 160, .height = 120}));
+    {
+        std::vector<ofVideoPlayer> players(61);
+        for (size_t i = 0; i < players.size(); ++i) ASSERT_TRUE(players[i].loadMovie(clips[i % clips.size()]));
+        for (size_t i = 0; i < players.size(); ++i) {
+            players[i].setPosition(float(i % 20) / 20 + 0.01f);
+            if (i % 3 == 0) players[i].play();
+        }
+        clock.advance(0.0);
+        for (size_t i = 0; i < players.size(); ++i) {
+            EXPECT_TRUE(waitForFrame(players[i], int(i % 20), 40 + int(i % clips.size()))) << i;
+        }
+    }
+    EXPECT_EQ(threadCount(), before);
+}
+
+TEST_F(Player, ClipsWithSoundPlayAndNoDeviceIsSaidAtMostOnce) {
+    ClipSpec spec;
+    spec.toneHz = 440;
+    std::string a = clip(7, 25, spec);
+    spec.toneHz = 660;
+    std::string b = clip(8, 25, spec);
+    testing::internal::CaptureStdout();
+    ofVideoPlayer p, q;
+    ASSERT_TRUE(p.loadMovie(a));
+    ASSERT_TRUE(q.loadMovie(b));
+    p.setVolume(256);
+    q.setVolume(128);
+    p.play();
+    q.play();
+    q.setSpeed(-1);
+    clock.advance(5.5 / 25);
+    EXPECT_TRUE(waitForFrame(p, 5, 7));
+    EXPECT_TRUE(waitForFrame(q, 19, 8));
+    p.setPaused(true);
+    p.closeMovie();
+    q.closeMovie();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_LE(countLines(out, "no audio device"), 1) << out;
+    EXPECT_EQ(countLines(out, "\n"), countLines(out, "no audio device")) << out;
+}
+
+}  // namespace

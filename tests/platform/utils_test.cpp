@@ -1,0 +1,130 @@
+// Strings, data paths, random numbers and the injectable clock.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "ofUtils.h"
+#include "test_support.h"
+
+namespace {
+
+class DataRoot : public ::testing::Test {
+protected:
+    void SetUp() override { saved_ = ofGetDataPathRoot(); }
+    void TearDown() override { ofSetDataPathRoot(saved_); }
+    std::string saved_;
+};
+
+}  // namespace
+
+TEST(ToString, FixedDecimalsAndInts) {
+    struct Case {
+        double value;
+        int decimals;
+        const char* text;
+    } cases[] = {
+        {3.14159, 2, "3.14"}, {-0.25, 1, "-0.2"}, {7.0, 0, "7"}, {1.0 / 3.0, 4, "0.3333"}, {100.5, 3, "100.500"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ofToString(c.value, c.decimals), c.text) << c.value;
+    EXPECT_EQ(ofToString(42), "42");
+    EXPECT_EQ(ofToString(-7), "-7");
+    EXPECT_EQ(ofToString(0), "0");
+}
+
+TEST_F(DataRoot, RelativePathsGoUnderTheRootAbsoluteOnesStay) {
+    ofSetDataPathRoot("/srv/show/data");
+    EXPECT_EQ(ofGetDataPathRoot(), "/srv/show/data/");
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"gui.xml", "/srv/show/data/gui.xml"},
+        {"interface/fonts/verdana.ttf", "/srv/show/data/interface/fonts/verdana.ttf"},
+        {"/etc/hosts", "/etc/hosts"},
+        // already in the data folder: not prefixed twice
+        {"/srv/show/data/_images/a.png", "/srv/show/data/_images/a.png"},
+        // the data folder written as the programs' relative path
+        {"../../../data/_videos/", "/srv/show/data/_videos/"},
+        {"", "/srv/show/data/"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ofToDataPath(c.in), c.out) << c.in;
+    // Resolving twice changes nothing.
+    EXPECT_EQ(ofToDataPath(ofToDataPath("x/y.png")), "/srv/show/data/x/y.png");
+}
+
+TEST_F(DataRoot, RootIsNormalisedAndMadeAbsolute) {
+    ofSetDataPathRoot("/srv/show/bin/../data//");
+    EXPECT_EQ(ofGetDataPathRoot(), "/srv/show/data/");
+    ofSetDataPathRoot("relative/data");
+    std::string expected = (std::filesystem::current_path() / "relative/data/").string();
+    EXPECT_EQ(ofGetDataPathRoot(), expected);
+}
+
+TEST(Random, HalfOpenRangeAndRepeatableSeed) {
+    ofSetRandomSource(nullptr);
+    ofSeedRandom(1234);
+    std::set<int> seen;
+    for (int i = 0; i < 5000; ++i) {
+        float r = ofRandom(-2.0f, 3.0f);
+        ASSERT_GE(r, -2.0f);
+        ASSERT_LT(r, 3.0f);
+        // int(ofRandom(0, 2)) picks 0 or 1, never 2
+        seen.insert(int(ofRandom(0.0f, 2.0f)));
+    }
+    EXPECT_EQ(seen, (std::set<int>{0, 1}));
+    // Tiny ranges near a float's precision must still never reach max.
+    for (int i = 0; i < 2000; ++i) ASSERT_LT(ofRandom(1.0f, 1.0000001f), 1.0000001f);
+    EXPECT_EQ(ofRandom(5.0f, 5.0f), 5.0f);
+    float r = ofRandom(10.0f);
+    EXPECT_GE(r, 0.0f);
+    EXPECT_LT(r, 10.0f);
+
+    ofSeedRandom(99);
+    float a1 = ofRandom(0, 1), a2 = ofRandom(0, 1);
+    ofSeedRandom(99);
+    EXPECT_EQ(ofRandom(0, 1), a1);
+    EXPECT_EQ(ofRandom(0, 1), a2);
+}
+
+TEST(Random, InjectedSourceIsUsedAndCanBeRemoved) {
+    ofSetRandomSource([](float lo, float hi) { return lo + (hi - lo) * 0.5f; });
+    EXPECT_EQ(ofRandom(0, 10), 5.0f);
+    EXPECT_EQ(ofRandom(4.0f), 2.0f);
+    ofSetRandomSource(nullptr);
+    ofSeedRandom(1);
+    float x = ofRandom(0, 10);
+    ofSeedRandom(1);
+    EXPECT_EQ(ofRandom(0, 10), x);
+}
+
+TEST(Clock, InjectedClockWrapsAsUnsigned) {
+    uint32_t now = 0xFFFFFFF0u;
+    ofSetClockSource([&] { return now; });
+    EXPECT_EQ(ofGetElapsedTimeMillis(), 0xFFFFFFF0u);
+    now += 0x20;   // wraps
+    EXPECT_EQ(ofGetElapsedTimeMillis(), 0x10u);
+    ofSetClockSource(nullptr);
+    uint32_t a = ofGetElapsedTimeMillis();
+    EXPECT_LT(a, 0x10000000u);   // steady clock since start, not the injected value
+}
+
+TEST(LocalTime, FieldsInRange) {
+    EXPECT_GE(ofGetYear(), 2020);
+    EXPECT_GE(ofGetMonth(), 1);
+    EXPECT_LE(ofGetMonth(), 12);
+    EXPECT_GE(ofGetDay(), 1);
+    EXPECT_LE(ofGetDay(), 31);
+    EXPECT_LE(ofGetHours(), 23);
+    EXPECT_LE(ofGetMinutes(), 59);
+    EXPECT_LE(ofGetSeconds(), 60);
+}
+
+TEST(Env, FallbackWhenUnsetOrEmpty) {
+    setenv("LUNARDE_PLATFORM_TEST_VAR", "", 1);
+    EXPECT_EQ(ofGetEnv("LUNARDE_PLATFORM_TEST_VAR", "dflt"), "dflt");
+    setenv("LUNARDE_PLATFORM_TEST_VAR", "value", 1);
+    EXPECT_EQ(ofGetEnv("LUNARDE_PLATFORM_TEST_VAR", "dflt"), "value");
+    unsetenv("LUNARDE_PLATFORM_TEST_VAR");
+    EXPECT_EQ(ofGetEnv("LUNARDE_PLATFORM_TEST_VAR", "dflt"), "dflt");
+}

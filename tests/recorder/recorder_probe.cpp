@@ -1,0 +1,154 @@
+#include "recorder_probe.h"
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace recprobe {
+
+std::string makeDataFolder(bool withRecordings) {
+    std::string templ = (fs::temp_directory_path() / "lunarde-rec-XXXXXX").string();
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) return "";
+    std::string dir = buf.data();
+    if (withRecordings) fs::create_directories(dir + "/_videos/_Recordings");
+    return dir + "/";
+}
+
+void removeFolder(const std::string& path) {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+}
+
+std::vector<std::string> listFiles(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(folder, ec)) names.push_back(e.path().filename().string());
+    return names;
+}
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string run(const std::string& command, int* status) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) {
+        if (status) *status = -1;
+        return out;
+    }
+    char buf[1 << 16];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    int st = pclose(p);
+    if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return out;
+}
+
+StreamInfo probeStream(const std::string& file) {
+    StreamInfo info;
+    int status = 0;
+    std::string out = run(std::string(FFPROBE_EXE) +
+                              " -v error -select_streams v:0 -show_entries "
+                              "stream=codec_name,codec_tag_string,time_base,width,height "
+                              "-of default=nw=1 " + quote(file),
+                          &status);
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        auto eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string k = line.substr(0, eq), v = line.substr(eq + 1);
+        if (k == "codec_name") info.codec = v;
+        else if (k == "codec_tag_string") info.tag = v;
+        else if (k == "time_base") info.timeBase = v;
+        else if (k == "width") info.width = std::atoi(v.c_str());
+        else if (k == "height") info.height = std::atoi(v.c_str());
+    }
+    info.ok = status == 0 && !info.codec.empty();
+    return info;
+}
+
+std::vector<int> packetDurations(const std::string& file) {
+    // Durations as the player sees them: from one sample's time to the next,
+    // the last one up to the end of the track (the demuxer does not report
+    // the fragments' sample durations on packets).
+    std::vector<long> pts;
+    std::string out = run(std::string(FFPROBE_EXE) +
+                          " -v quiet -select_streams v:0 -show_entries packet=pts "
+                          "-of csv=p=0 " + quote(file));
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty()) pts.push_back(std::atol(line.c_str()));
+    std::string end = run(std::string(FFPROBE_EXE) +
+                          " -v quiet -select_streams v:0 -show_entries stream=duration_ts "
+                          "-of csv=p=0 " + quote(file));
+    std::vector<int> d;
+    for (size_t i = 0; i + 1 < pts.size(); ++i) d.push_back(int(pts[i + 1] - pts[i]));
+    if (!pts.empty()) d.push_back(int(std::atol(end.c_str()) - pts.back()));
+    return d;
+}
+
+std::string lastBoxType(const std::string& file) {
+    FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return "";
+    std::string type;
+    unsigned char head[8];
+    long at = 0;
+    while (std::fseek(f, at, SEEK_SET) == 0 && std::fread(head, 1, 8, f) == 8) {
+        unsigned long size = (unsigned long)head[0] << 24 | head[1] << 16 | head[2] << 8 | head[3];
+        if (size < 8) break;
+        type.assign(reinterpret_cast<char*>(head) + 4, 4);
+        at += long(size);
+    }
+    std::fclose(f);
+    return type;
+}
+
+std::vector<std::vector<unsigned char>> decodeFrames(const std::string& file, int w, int h) {
+    std::string raw = run(std::string(FFMPEG_EXE) + " -v quiet -i " + quote(file) +
+                          " -f rawvideo -pix_fmt rgb24 -");
+    std::vector<std::vector<unsigned char>> frames;
+    size_t size = size_t(w) * h * 3;
+    for (size_t at = 0; size && at + size <= raw.size(); at += size)
+        frames.emplace_back(raw.begin() + long(at), raw.begin() + long(at + size));
+    return frames;
+}
+
+std::vector<unsigned char> redOverBlue(int w, int h) {
+    std::vector<unsigned char> rgb(size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            unsigned char* p = &rgb[(size_t(y) * w + x) * 3];
+            bool top = y < h / 2;
+            p[0] = top ? 255 : 0;
+            p[1] = 0;
+            p[2] = top ? 0 : 255;
+        }
+    return rgb;
+}
+
+void meanColour(const std::vector<unsigned char>& rgb, int w, int x0, int y0, int x1, int y1,
+                double out[3]) {
+    double sum[3] = {0, 0, 0};
+    long n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char* p = &rgb[(size_t(y) * w + x) * 3];
+            for (int c = 0; c < 3; ++c) sum[c] += p[c];
+            ++n;
+        }
+    for (int c = 0; c < 3; ++c) out[c] = n ? sum[c] / double(n) : 0.0;
+}
+
+}  // namespace recprobe

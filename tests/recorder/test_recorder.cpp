@@ -1,0 +1,269 @@
+// VideoSaver end to end: frames in, a movie file out, read back with ffprobe/ffmpeg.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "VideoSaver.h"
+#include "ofUtils.h"
+#include "recorder_probe.h"
+
+using namespace recprobe;
+
+namespace {
+
+class Recorder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        data = makeDataFolder();
+        ASSERT_FALSE(data.empty());
+        ofSetDataPathRoot(data);
+    }
+    void TearDown() override { removeFolder(data); }
+    std::string recordings() const { return data + "_videos/_Recordings/"; }
+    std::string data;
+};
+
+// Asserts the movie holds `count` frames red over blue, top side up.
+void expectRedOverBlue(const std::string& file, int w, int h, size_t count) {
+    auto frames = decodeFrames(file, w, h);
+    ASSERT_EQ(frames.size(), count) << file;
+    for (auto& f : frames) {
+        double top[3], bottom[3];
+        // Away from the edge, where the chroma of the two halves mixes.
+        meanColour(f, w, 0, 0, w, h / 2 - 8, top);
+        meanColour(f, w, 0, h / 2 + 8, w, h, bottom);
+        EXPECT_GT(top[0], 230);
+        EXPECT_LT(top[1], 25);
+        EXPECT_LT(top[2], 25);
+        EXPECT_LT(bottom[0], 25);
+        EXPECT_LT(bottom[1], 25);
+        EXPECT_GT(bottom[2], 230);
+    }
+}
+
+}  // namespace
+
+TEST_F(Recorder, WritesPhotoJpegMoviesWithFrameDurations) {
+    struct Case {
+        int w, h;
+        float seconds;
+        int duration;
+        int frames;
+    } cases[] = {
+        {64, 48, 1.0f / 60.0f, 10, 5},
+        {96, 64, 1.0f / 45.0f, 13, 4},
+        {640, 480, 1.0f / 30.0f, 20, 3},
+        {32, 32, 1.0f / 1000.0f, 1, 2},   // shorter than one unit still lasts one
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " @" << c.seconds);
+        std::string name = "LNrec case" + std::to_string(n++) + ".mov";
+        VideoSaver saver;
+        saver.setup(c.w, c.h, name);
+        ASSERT_TRUE(saver.ready);
+        EXPECT_EQ(saver.fileName, recordings() + name);
+        auto frame = redOverBlue(c.w, c.h);
+        for (int i = 0; i < c.frames; ++i) {
+            saver.addFrame(frame.data(), c.seconds);
+            saver.waitForQueue();   // no frame dropped
+        }
+        saver.finishMovie();
+        EXPECT_FALSE(saver.ready);
+        EXPECT_EQ(saver.framesWritten(), c.frames);
+
+        StreamInfo info = probeStream(saver.fileName);
+        ASSERT_TRUE(info.ok);
+        EXPECT_EQ(info.codec, "mjpeg");
+        EXPECT_EQ(info.tag, "jpeg");
+        EXPECT_EQ(info.timeBase, "1/600");
+        EXPECT_EQ(info.width, c.w);
+        EXPECT_EQ(info.height, c.h);
+        EXPECT_EQ(packetDurations(saver.fileName), std::vector<int>(size_t(c.frames), c.duration));
+        expectRedOverBlue(saver.fileName, c.w, c.h, size_t(c.frames));
+    }
+}
+
+TEST(RecorderDuration, FollowsTheFrameTime) {
+    EXPECT_EQ(VideoSaver::frameDuration(1.0f / 60.0f), 10);
+    EXPECT_EQ(VideoSaver::frameDuration(1.0f / 45.0f), 13);
+    EXPECT_EQ(VideoSaver::frameDuration(1.0f / 24.0f), 25);
+    EXPECT_EQ(VideoSaver::frameDuration(0.0f), 1);
+    EXPECT_EQ(VideoSaver::frameDuration(-1.0f), 1);
+    EXPECT_EQ(VideoSaver::frameDuration(std::nanf("")), 1);
+    EXPECT_GT(VideoSaver::frameDuration(INFINITY), 1);
+}
+
+TEST(RecorderQuality, RefusesLevelsAbove1024) {
+    struct Case {
+        int level;
+        bool taken;
+    } cases[] = {{1024, true}, {0, true}, {512, true}, {1025, false}, {-1, false}, {INT32_MIN, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        VideoSaver saver;
+        saver.setCodecQualityLevel(700);
+        testing::internal::CaptureStdout();
+        saver.setCodecQualityLevel(c.level);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(saver.codecQuality, c.taken ? c.level : 700);
+        EXPECT_EQ(out, c.taken ? "" : "please see the defines in VideoSaver.h \n");
+    }
+    EXPECT_EQ(VideoSaver().codecQuality, 768);
+}
+
+TEST_F(Recorder, HigherQualityKeepsMoreDetail) {
+    const int w = 128, h = 96;
+    std::vector<unsigned char> noise(size_t(w) * h * 3);
+    std::mt19937 rng(3);
+    for (auto& b : noise) b = (unsigned char)(rng() & 0xFF);
+    long sizes[3];
+    int levels[3] = {0, 768, 1024};
+    for (int i = 0; i < 3; ++i) {
+        VideoSaver saver;
+        saver.setCodecQualityLevel(levels[i]);
+        saver.setup(w, h, "LNrec q" + std::to_string(levels[i]) + ".mov");
+        ASSERT_TRUE(saver.ready);
+        saver.addFrame(noise.data(), 1.0f / 60.0f);
+        saver.finishMovie();
+        auto frames = decodeFrames(saver.fileName, w, h);
+        ASSERT_EQ(frames.size(), 1u);
+        // Mean error against the source: smaller is better.
+        double err = 0;
+        for (size_t k = 0; k < noise.size(); ++k) err += std::abs(int(frames[0][k]) - int(noise[k]));
+        sizes[i] = long(err / double(noise.size()) * 1000);
+    }
+    EXPECT_GT(sizes[0], sizes[1]);
+    EXPECT_GT(sizes[1], sizes[2]);
+}
+
+TEST_F(Recorder, FinishWithoutRecordingDoesNothing) {
+    VideoSaver idle;
+    testing::internal::CaptureStdout();
+    idle.finishMovie();
+    idle.addFrame(nullptr, 1.0f / 60.0f);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_FALSE(idle.ready);
+
+    VideoSaver saver;
+    saver.setup(32, 32, "LNrec twice.mov");
+    ASSERT_TRUE(saver.ready);
+    auto frame = redOverBlue(32, 32);
+    saver.addFrame(frame.data(), 1.0f / 60.0f);
+    saver.finishMovie();
+    testing::internal::CaptureStdout();
+    saver.finishMovie();
+    saver.addFrame(frame.data(), 1.0f / 60.0f);   // not ready: ignored
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(packetDurations(saver.fileName).size(), 1u);
+}
+
+TEST_F(Recorder, MissingFolderBailsOut) {
+    removeFolder(data + "_videos");
+    VideoSaver saver;
+    testing::internal::CaptureStdout();
+    saver.setup(64, 48, "LNrec nowhere.mov");
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(saver.ready);
+    EXPECT_NE(out.find("CreateMovieFile failed -2\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("got to bail somehows \n"), std::string::npos) << out;
+    auto frame = redOverBlue(64, 48);
+    saver.addFrame(frame.data(), 1.0f / 60.0f);
+    saver.finishMovie();
+    // Once the folder is there, the same recorder records.
+    std::filesystem::create_directories(recordings());
+    saver.setup(64, 48, "LNrec nowhere.mov");
+    EXPECT_TRUE(saver.ready);
+}
+
+TEST_F(Recorder, SameNameTwiceKeepsBothFiles) {
+    const std::string name = "LNrec 2010-05-04 21.30.15.mov";
+    auto frame = redOverBlue(48, 32);
+    VideoSaver saver;
+    saver.setup(48, 32, name);
+    ASSERT_TRUE(saver.ready);
+    for (int i = 0; i < 3; ++i) {
+        saver.addFrame(frame.data(), 1.0f / 60.0f);
+        saver.waitForQueue();
+    }
+    saver.finishMovie();
+    std::string first = saver.fileName;
+    saver.setup(48, 32, name);
+    ASSERT_TRUE(saver.ready);
+    saver.addFrame(frame.data(), 1.0f / 60.0f);
+    saver.finishMovie();
+    std::string second = saver.fileName;
+
+    EXPECT_EQ(first, recordings() + name);
+    EXPECT_EQ(second, recordings() + "LNrec 2010-05-04 21.30.15-2.mov");
+    EXPECT_EQ(packetDurations(first).size(), 3u);
+    EXPECT_EQ(packetDurations(second).size(), 1u);
+    auto files = listFiles(recordings());
+    EXPECT_EQ(files.size(), 2u);
+}
+
+TEST_F(Recorder, KeepsRealTimeWhenTheEncoderFallsBehind) {
+    // Frames handed over far faster than they compress: some may be dropped,
+    // but no time is lost and nothing waits.
+    const int w = 1280, h = 720, n = 40;
+    auto frame = redOverBlue(w, h);
+    VideoSaver saver;
+    saver.setup(w, h, "LNrec burst.mov");
+    ASSERT_TRUE(saver.ready);
+    for (int i = 0; i < n; ++i) saver.addFrame(frame.data(), 1.0f / 60.0f);
+    testing::internal::CaptureStdout();
+    saver.finishMovie();
+    std::string out = testing::internal::GetCapturedStdout();
+    int written = saver.framesWritten(), dropped = saver.framesDropped();
+    EXPECT_EQ(written + dropped, n);
+    EXPECT_GE(written, 1);
+    auto durations = packetDurations(saver.fileName);
+    EXPECT_EQ(int(durations.size()), written);
+    EXPECT_EQ(std::accumulate(durations.begin(), durations.end(), 0), 10 * n);
+    if (dropped > 0) {
+        EXPECT_NE(out.find(std::to_string(dropped) + " dropped"), std::string::npos) << out;
+    }
+}
+
+TEST_F(Recorder, KilledRecorderLeavesPlayableMovie) {
+    const int n = 30;
+    int status = 0;
+    std::string out = run(std::string(RECORDER_CHILD) + " " + quote(data) + " kill " +
+                              std::to_string(n) + "; echo exit=$?",
+                          &status);
+    // The shell reports a death by SIGKILL as 128 + 9.
+    EXPECT_NE(out.find("written 30"), std::string::npos) << out;
+    EXPECT_NE(out.find("exit=137"), std::string::npos) << out;
+    std::string file = recordings() + "LNrec killed.mov";
+    StreamInfo info = probeStream(file);
+    ASSERT_TRUE(info.ok);
+    EXPECT_EQ(info.tag, "jpeg");
+    // Every frame handed over before the kill is in the file, with its length.
+    EXPECT_EQ(packetDurations(file), std::vector<int>(size_t(n), 10));
+    expectRedOverBlue(file, 160, 120, size_t(n));
+}
+
+TEST_F(Recorder, FullDiskStopsTheRecordingAndKeepsTheFrames) {
+    int status = 0;
+    std::string out = run(std::string(RECORDER_CHILD) + " " + quote(data) + " limit 200000 500",
+                          &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("AddMediaSample failed -27\n"), std::string::npos) << out;   // EFBIG
+    EXPECT_NE(out.find("stopped 1"), std::string::npos) << out;
+    int written = 0;
+    ASSERT_EQ(std::sscanf(out.c_str() + out.find(", written "), ", written %d", &written), 1) << out;
+    EXPECT_GE(written, 2);
+    std::string file = recordings() + "LNrec full.mov";
+    StreamInfo info = probeStream(file);
+    ASSERT_TRUE(info.ok) << out;
+    // Every frame written before the limit plays; the cut one may be lost.
+    EXPECT_GE(decodeFrames(file, 160, 120).size(), size_t(written));
+}
