@@ -118,7 +118,9 @@ void testApp::LNoscDispatch(const ofxOscMessage& m) {
 
     switch (e.what) {
     case Osc::Fade: {
-        masterFade = m.getArgAsFloat(0);
+        float f = m.getArgAsFloat(0);
+        if (!std::isfinite(100.0f * f)) break;   // the fader shows percent
+        masterFade = f;
         pushFloat(93, 100.0f * masterFade);
         break;
     }
@@ -145,7 +147,9 @@ void testApp::LNoscDispatch(const ofxOscMessage& m) {
         break;
     }
     case Osc::Speed: {
-        speed[L - 1] = 5.0f * m.getArgAsFloat(0);
+        float s = 5.0f * m.getArgAsFloat(0);
+        if (!std::isfinite(s)) break;   // a float near its limit overflows when scaled
+        speed[L - 1] = s;
         if (ofVideoPlayer* clip = LNcurrentPlayer(L)) clip->setSpeed(speed[L - 1]);
         pushFloat(7 + L, std::fabs(speed[L - 1]));   // the speed elements show the magnitude
         break;
@@ -211,9 +215,12 @@ void testApp::LNoscDispatch(const ofxOscMessage& m) {
         break;
     }
     case Osc::FeedbackXY: {
-        stretchX = 5.0f * m.getArgAsFloat(0);
+        float x = 5.0f * m.getArgAsFloat(0);
+        float y = 5.0f * m.getArgAsFloat(1);
+        if (!std::isfinite(x) || !std::isfinite(y)) break;
+        stretchX = x;
         pushFloat(97, stretchX);
-        stretchY = 5.0f * m.getArgAsFloat(1);
+        stretchY = y;
         pushFloat(98, stretchY);
         break;
     }

@@ -55,6 +55,12 @@ int main(int argc, char** argv) {
     ofSetupOpenGL(nullptr, kFace + 1280, 720, OF_WINDOW);
     ofSetFrameRate(0);
 
+    // Figures from a loaded machine say little; show the load with them.
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        char load[64] = {};
+        if (std::fgets(load, sizeof load, f)) std::printf("load average: %s", load);
+        std::fclose(f);
+    }
     struct Size { int w, h; } sizes[] = {{640, 480}, {1280, 720}};
     std::printf("%-10s %8s %10s %10s %10s %8s %8s\n", "size", "frames", "median ms", "p99 ms",
                 "max ms", "written", "dropped");

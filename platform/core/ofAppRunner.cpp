@@ -278,6 +278,16 @@ void releaseApp() {
 
 bool endRequested() { return st().quit || signalled != 0; }
 
+// The window, its context and the display connection go before the process
+// does, so the driver's memory is given back (leak checkers see no loss).
+void closeWindowAtExit() {
+    State& s = st();
+    if (!s.windowOpen || s.windowGone) return;
+    s.windowGone = true;
+    glutDestroyWindow(s.window);
+    glutExit();
+}
+
 void processEvents() {
     State& s = st();
     if (!ofInternal::hasContext()) return;
@@ -440,6 +450,7 @@ void ofSetupOpenGL(ofAppGlutWindow*, int w, int h, int screenMode) {
     glutCloseFunc(onClose);
     glutIgnoreKeyRepeat(0);
     installSignals();
+    std::atexit(closeWindowAtExit);
 
     makeFrame(w, h);
     if (screenMode == OF_FULLSCREEN) ofSetFullscreen(true);

@@ -18,12 +18,18 @@ class MovieSound {
 public:
     // Null when the file has no sound or no audio device is there (then one
     // console line per process says the movies play silently).
-    static std::unique_ptr<MovieSound> open(const std::string& path);
+    static std::unique_ptr<MovieSound> open(const std::string& path, double duration);
     virtual ~MovieSound() = default;
     // Where playback is and how fast it goes; called on every change of either.
-    // Sound only runs while audible is true (playing forward, not paused).
-    virtual void follow(double positionSeconds, double speed, bool audible) = 0;
+    // Sound only runs while audible is true (playing forward, not paused);
+    // without looping it ends at the end of the track.
+    virtual void follow(double positionSeconds, double speed, bool audible, bool looping) = 0;
     virtual void setVolume(int volume) = 0;   // 256 full, 0 silent
 };
+
+// Tests: the mix goes to pullSound instead of a device (from the next movie
+// load on), so what would be heard can be read back.
+void useSoundPull();
+void pullSound(float* stereo, unsigned long frames);   // 44100 Hz, interleaved
 
 }  // namespace ofMedia

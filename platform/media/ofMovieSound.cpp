@@ -60,9 +60,12 @@ public:
         return *output;
     }
     bool available() {
+        if (pull_) return true;
         std::call_once(once_, [this] { start(); });
         return stream_ != nullptr;
     }
+    void usePull() { pull_ = true; }
+    void pull(float* out, unsigned long frames) { callback(nullptr, out, frames, nullptr, 0, this); }
     void add(Track* t) {
         std::lock_guard<std::mutex> lock(mutex_);
         tracks_.push_back(t);
@@ -99,6 +102,7 @@ private:
                         PaStreamCallbackFlags, void* self);
 
     std::once_flag once_;
+    std::atomic<bool> pull_{false};
     PaStream* stream_ = nullptr;
     std::mutex mutex_;
     std::vector<Track*> tracks_;
@@ -106,7 +110,8 @@ private:
 
 class Track : public MovieSound {
 public:
-    Track(std::string path) : path_(std::move(path)), ring_(kRingFrames * kChannels) {}
+    Track(std::string path, double duration)
+        : path_(std::move(path)), duration_(duration), ring_(kRingFrames * kChannels) {}
     ~Track() override {
         Output::instance().remove(this);
         {
@@ -122,10 +127,12 @@ public:
         avformat_close_input(&format_);
     }
 
-    void follow(double position, double speed, bool audible) override {
+    void follow(double position, double speed, bool audible, bool looping) override {
         double now = clockNow();
         {
             std::lock_guard<std::mutex> lock(mutex_);
+            if (audible && looping && !looping_) resync_ = true;   // may have stopped at the end
+            looping_ = looping;
             double expected = audible_ ? followPos_ + (now - followClock_) * followSpeed_ : followPos_;
             if (audible && (!audible_ || speed != followSpeed_ || std::fabs(expected - position) > 0.1)) resync_ = true;
             if (!audible) clearRing();
@@ -241,8 +248,19 @@ private:
                 }
             }
             int read = av_read_frame(format_, packet_);
-            if (read < 0) {   // loops with the picture
-                seekTo(0);
+            if (read < 0) {
+                std::unique_lock<std::mutex> lock(mutex_);
+                if (!looping_) {   // ends with the track; the next change starts it again
+                    wake_.wait(lock, [&] { return quit_ || resync_; });
+                    continue;
+                }
+                // Loops with the picture: picks up where the picture will be
+                // when the next sample is heard, so the two never drift apart.
+                double ahead = double(filled_) / kRate * followSpeed_;
+                double pos = followPos_ + (clockNow() - followClock_) * followSpeed_ + ahead;
+                if (duration_ > 0) pos = std::fmod(std::max(pos, 0.0), duration_);
+                lock.unlock();
+                seekTo(pos);
                 continue;
             }
             if (packet_->stream_index != stream_ || avcodec_send_packet(codec_, packet_) < 0) {
@@ -272,7 +290,8 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::thread thread_;
-    bool quit_ = false, failed_ = false, audible_ = false, resync_ = false;
+    double duration_;
+    bool quit_ = false, failed_ = false, audible_ = false, resync_ = false, looping_ = true;
     double followPos_ = 0, followSpeed_ = 1, followClock_ = 0;
     std::atomic<float> gain_{1.0f};
     std::vector<float> ring_;
@@ -302,9 +321,12 @@ int Output::callback(const void*, void* out, unsigned long frames, const PaStrea
 
 }  // namespace
 
-std::unique_ptr<MovieSound> MovieSound::open(const std::string& path) {
+void useSoundPull() { Output::instance().usePull(); }
+void pullSound(float* stereo, unsigned long frames) { Output::instance().pull(stereo, frames); }
+
+std::unique_ptr<MovieSound> MovieSound::open(const std::string& path, double duration) {
     if (!Output::instance().available()) return nullptr;
-    auto track = std::make_unique<Track>(path);
+    auto track = std::make_unique<Track>(path, duration);
     Output::instance().add(track.get());
     return track;
 }

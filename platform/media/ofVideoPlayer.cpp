@@ -37,15 +37,22 @@ void initFFmpeg() {
 }
 
 namespace {
-std::mutex clockMutex;
-std::shared_ptr<std::function<double()>> injectedClock;
+// Never destroyed: decoder threads may still read the clock during exit.
+struct ClockSlot {
+    std::mutex mutex;
+    std::shared_ptr<std::function<double()>> injected;
+};
+ClockSlot& clockSlot() {
+    static auto* slot = new ClockSlot();
+    return *slot;
 }
+}  // namespace
 
 double clockNow() {
     std::shared_ptr<std::function<double()>> clock;
     {
-        std::lock_guard<std::mutex> lock(clockMutex);
-        clock = injectedClock;
+        std::lock_guard<std::mutex> lock(clockSlot().mutex);
+        clock = clockSlot().injected;
     }
     if (clock) return (*clock)();
     using namespace std::chrono;
@@ -53,15 +60,16 @@ double clockNow() {
 }
 
 bool clockInjected() {
-    std::lock_guard<std::mutex> lock(clockMutex);
-    return bool(injectedClock);
+    std::lock_guard<std::mutex> lock(clockSlot().mutex);
+    return bool(clockSlot().injected);
 }
 
 }  // namespace ofMedia
 
 void ofVideoSetClock(std::function<double()> clock) {
-    std::lock_guard<std::mutex> lock(ofMedia::clockMutex);
-    ofMedia::injectedClock = clock ? std::make_shared<std::function<double()>>(std::move(clock)) : nullptr;
+    auto slot = clock ? std::make_shared<std::function<double()>>(std::move(clock)) : nullptr;
+    std::lock_guard<std::mutex> lock(ofMedia::clockSlot().mutex);
+    ofMedia::clockSlot().injected = std::move(slot);
 }
 
 // ------------------------------------------------------------------ player
@@ -192,14 +200,15 @@ struct ofVideoPlayer::Impl {
     void soundFollow() {
         if (!sound) return;
         double pos, sp;
-        bool audible;
+        bool audible, looping;
         {
             std::lock_guard<std::mutex> lock(mutex);
             pos = positionAt(ofMedia::clockNow());
             sp = audibleSpeed();
             audible = moving() && sp > 0;
+            looping = loopState == OF_LOOP_NORMAL;
         }
-        sound->follow(pos, sp, audible);
+        sound->follow(pos, sp, audible, looping);
     }
 
     void notify() {
@@ -481,7 +490,7 @@ bool ofVideoPlayer::loadMovie(const std::string& name) {
     impl->textureStale = true;
 
     if (av_find_best_stream(impl->format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0) {
-        impl->sound = ofMedia::MovieSound::open(path);
+        impl->sound = ofMedia::MovieSound::open(path, impl->duration);
         if (impl->sound) impl->sound->setVolume(impl->volume);
     }
     Impl* raw = impl.get();
@@ -604,6 +613,7 @@ void ofVideoPlayer::setLoopState(int state) {
         impl_->loopState = state;
     }
     impl_->notify();
+    impl_->soundFollow();
 }
 
 unsigned char* ofVideoPlayer::getPixels() {

@@ -29,8 +29,8 @@ public:
     void setSpeed(float speed);  // negative plays backwards
     float getSpeed() const;
     void setVolume(int volume);  // 256 full, 0 silent
-    void setLoopState(int state);
-    unsigned char* getPixels();  // RGB rows top-down of the shown frame
+    void setLoopState(int state);   // OF_LOOP_NORMAL until set
+    unsigned char* getPixels();  // RGB rows top-down of the shown frame; null without a movie
     int getWidth() const;
     int getHeight() const;
     bool isFrameNew() const;
@@ -50,5 +50,7 @@ private:
 
 // Services every open movie once a frame, so new frames reach the players' textures.
 void ofMovieServiceTask();
-// Tests drive playback time (seconds); nullptr restores the wall clock.
+// Tests drive playback time (seconds); nullptr restores the wall clock. The
+// decoder threads call it too, so it must be safe to call from any thread.
+// With an injected clock the movie service wakes the decoders each call.
 void ofVideoSetClock(std::function<double()> clock);

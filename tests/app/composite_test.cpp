@@ -81,7 +81,9 @@ protected:
     void SetUp() override {
         data.folder("flat", std::vector<std::string>(std::begin(kClips), std::end(kClips)));
         data.image("flat.png", "color=c=0x50a0e0:s=96x72");
+        // Playback and the timers' clock stand still.
         ofVideoSetClock([] { return 0.2; });
+        ofSetClockSource([] { return uint32_t(1000); });
         mixer = std::make_unique<Mixer>(data);
         a = &mixer->app();
         show(1, "base");

@@ -456,3 +456,38 @@ TEST(Setup, OscPortSettingAndATakenPort) {
     EXPECT_EQ(m.out(320, 240), clipColour("red")) << "the mixer runs on";
     close(fd);
 }
+
+// What the start-up panel reports during setup: opacities stay, the text
+// position and the timers are set again by later steps.
+TEST(Setup, StartUpPanelValuesAndTheirFate) {
+    DataDir data;
+    data.folder("a", {"red"});
+    data.file("gui.xml", R"(<UI><ISACTIVE>0</ISACTIVE><DOUPDATE>0</DOUPDATE>
+  <OBJECT><ID>1</ID><TYPE>PANEL</TYPE><LEFT>0</LEFT><TOP>0</TOP>
+    <OBJECT><ID>16</ID><TYPE>SLIDER</TYPE><WIDTH>100</WIDTH><HEIGHT>10</HEIGHT><MIN>0</MIN><MAX>1</MAX><VALUE>0.5</VALUE></OBJECT>
+    <OBJECT><ID>83</ID><TYPE>SLIDER</TYPE><WIDTH>100</WIDTH><HEIGHT>10</HEIGHT><MIN>0</MIN><MAX>100</MAX><VALUE>50</VALUE></OBJECT>
+    <OBJECT><ID>56</ID><TYPE>SLIDER</TYPE><WIDTH>100</WIDTH><HEIGHT>10</HEIGHT><MIN>0</MIN><MAX>480</MAX><VALUE>120</VALUE></OBJECT>
+    <OBJECT><ID>97</ID><TYPE>SLIDER</TYPE><WIDTH>100</WIDTH><HEIGHT>10</HEIGHT><MIN>0</MIN><MAX>1</MAX><VALUE>0.5</VALUE></OBJECT>
+  </OBJECT></UI>)");
+    Mixer m(data);
+    EXPECT_FLOAT_EQ(m->opacity[0], 0.5f);
+    EXPECT_EQ(m->textX, 10);
+    EXPECT_EQ(m->blinkPeriod[0], 0u);
+    EXPECT_EQ(m->stretchX, 0.0f);
+}
+
+// The repo's own start-up panel builds and reports the start values.
+TEST(Setup, RepoStartUpPanelKeepsTheStartValues) {
+    DataDir data;
+    data.folder("a", {"red"});
+    ASSERT_EQ(symlink(LUNARDE_REPO_DATA "/gui.xml", data.path("gui.xml").c_str()), 0);
+    Mixer m(data);
+    ASSERT_FALSE(m->gui->panels.empty()) << "gui.xml builds";
+    for (int L = 1; L <= 8; L++) EXPECT_EQ(m->opacity[L - 1], 1.0f) << L;
+    for (int L = 1; L <= 4; L++) {
+        EXPECT_EQ(m->speed[L - 1], 1.0f) << L;
+        EXPECT_EQ(m->volume[L - 1], 1.0f) << L;
+    }
+    EXPECT_EQ(m->masterFade, 0.0f);
+    EXPECT_FALSE(m->gui->isActive);
+}

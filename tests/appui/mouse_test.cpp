@@ -70,7 +70,9 @@ TEST_F(Mouse, ThumbnailCells) {
             ofVideoPlayer* p = app.LNslotPlayer(slot());
             ASSERT_NE(p, nullptr);
             EXPECT_TRUE(p->isLoaded());
-            if (n != 3) EXPECT_NEAR(p->getPosition(), 0.001, 0.021);
+            if (n != 3) {
+                EXPECT_NEAR(p->getPosition(), 0.001, 0.021);
+            }
         };
     };
     run({

@@ -30,6 +30,7 @@ public:
     void update() override {
         LNrecordingStep();
         if (recording) ++frames;
+        recorder.waitForQueue();   // paced so that no frame is dropped
     }
     void draw() override {
         ofSetColor(0, 255, 0);
@@ -40,6 +41,15 @@ public:
         ofRect(float(faceWidth), float(outHeight / 2), float(outWidth), float(outHeight - outHeight / 2));
     }
     int frames = 0;
+};
+
+// The real mixer, paced so that no frame is dropped on a busy machine.
+class PacedMixer : public testApp {
+public:
+    void update() override {
+        testApp::update();
+        recorder.waitForQueue();
+    }
 };
 
 }  // namespace
@@ -58,7 +68,7 @@ int main(int argc, char** argv) {
     };
     if (mode == "mixer") {
         ofSetupOpenGL(nullptr, 2048, 768, OF_WINDOW);
-        testApp* mixer = new testApp;
+        testApp* mixer = new PacedMixer;
         ofAppStart(mixer);
         step(3);
         ofInjectKey('n');

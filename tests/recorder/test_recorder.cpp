@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <numeric>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,26 @@ TEST(RecorderDuration, FollowsTheFrameTime) {
     EXPECT_EQ(VideoSaver::frameDuration(-1.0f), 1);
     EXPECT_EQ(VideoSaver::frameDuration(std::nanf("")), 1);
     EXPECT_GT(VideoSaver::frameDuration(INFINITY), 1);
+}
+
+TEST(RecorderCodecs, ListsTheMovieEncodersNumbered) {
+    VideoSaver saver;
+    testing::internal::CaptureStdout();
+    saver.listCodecs();
+    std::string out = testing::internal::GetCapturedStdout();
+    std::istringstream in(out);
+    std::string line;
+    int expected = 0;
+    bool jpeg = false;
+    while (std::getline(in, line)) {
+        std::string head = "codec (" + std::to_string(expected++) + ") = ";
+        ASSERT_EQ(line.compare(0, head.size(), head), 0) << line;
+        ASSERT_GT(line.size(), head.size() + 1) << line;
+        EXPECT_EQ(line.back(), ' ') << line;
+        if (line.find("JPEG") != std::string::npos) jpeg = true;
+    }
+    EXPECT_GT(expected, 1);
+    EXPECT_TRUE(jpeg) << out;
 }
 
 TEST(RecorderQuality, RefusesLevelsAbove1024) {

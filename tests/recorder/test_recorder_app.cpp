@@ -66,6 +66,7 @@ protected:
     void recordFrames(int n) {
         for (int i = 0; i < n; ++i) {
             mixer.LNrecordingStep();
+            mixer.recorder.waitForQueue();   // no frame dropped on a busy machine
             frame();
         }
     }
@@ -150,6 +151,17 @@ TEST_F(MixerRecording, SnapshotIsTheOutputAreaAndKeepsEarlierFiles) {
         ASSERT_EQ(bmp.height, 120) << name;
         EXPECT_TRUE(isRedOverBlue(bmp.rgb, 180, 120, 0)) << name;
     }
+}
+
+TEST_F(MixerRecording, SnapshotNumbersGrowPastThreeDigits) {
+    mixer.snapshotCount = 999;
+    for (int i = 0; i < 2; ++i) {
+        mixer.snapshotRequest = true;
+        mixer.LNsnapshotStep();
+    }
+    EXPECT_EQ(readBmp(data + "snapshot_999.bmp").width, 180);
+    EXPECT_EQ(readBmp(data + "snapshot_1000.bmp").width, 180);
+    EXPECT_EQ(mixer.snapshotCount, 1001);
 }
 
 TEST_F(MixerRecording, SnapshotThatCannotBeWrittenSaysSo) {

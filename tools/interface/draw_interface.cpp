@@ -188,6 +188,9 @@ void drawInterface(const std::string& out) {
     c.disc(345.5f, 705.5f, 1.8f, kText);
     button(c, 338, 719, 361, 741, "?");
     regular.draw(c, "folder", 60, 694, 9, kDim);
+    // Track of the page strip: up to ten buttons at 9 + 30 k.
+    c.fill(7, 714, 303, 21, kWell);
+    c.frame(6, 713, 305, 23, kLine);
     c.fill(0, 742, 360, 26, kBack);
     c.line(0, 742, 360, 742, 1, kLine);
 
@@ -318,8 +321,9 @@ int main(int argc, char** argv) {
     }
     FreeImage_Initialise();
     drawInterface(out);
-    drawOutline(out + "/layerOutlineA.png", 442, 188);
-    drawOutline(out + "/layerOutlineB.png", 212, 188);
+    // Drawn at (366, 192 L - 189) and (808, 192 L - 957): inside the row frames.
+    drawOutline(out + "/layerOutlineA.png", 436, 186);
+    drawOutline(out + "/layerOutlineB.png", 213, 186);
     drawIcons(out);
     drawSplash(out);
     FreeImage_DeInitialise();

@@ -352,3 +352,69 @@ TEST_F(MixerOsc, UpdateDrainsTheQueue) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every address of the space, with arguments of every kind and value, keeps
+// the mixer's state within its ranges.
+TEST_F(MixerOsc, AnyArgumentsKeepTheStateSound) {
+    std::vector<std::string> addresses = {"/xtra/fade", "/mov/random", "/mov/randomDir", "/layer8", "/layer9/visibility"};
+    const char* videoSubs[] = {"", "/visibility", "/reverse", "/opacity", "/speed", "/step", "/blink", "/tempo", "/invert"};
+    for (int n = 1; n <= 4; n++)
+        for (const char* sub : videoSubs) addresses.push_back("/layer" + std::to_string(n) + sub);
+    for (int k = 0; k <= 6; k++) addresses.push_back("/layer2/comp" + std::to_string(k));
+    for (const char* sub : {"", "/visibility", "/lightPaint", "/feedback", "/mirror", "/red", "/green", "/blue", "/pink",
+                            "/yellow", "/white", "/comp1", "/comp2", "/comp3", "/clear", "/color", "/blink", "/feedbackXY"})
+        addresses.push_back(std::string("/layer5") + sub);
+    for (const char* a : {"/layer6", "/layer6/visibility", "/layer7", "/layer7/visibility"}) addresses.push_back(a);
+    for (int y = 1; y <= 9; y += 4)
+        for (int x = 1; x <= 5; x += 2) addresses.push_back("/mov/movs/" + std::to_string(x) + "/" + std::to_string(y));
+
+    const float floats[] = {0.0f, 1.0f, -1.0f, 0.5f, 1e-30f, -1e-30f, 1e30f, -1e30f, 3.4e38f,
+                            std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::denorm_min()};
+    const int32_t ints[] = {0, 1, -1, 2, 7, 44, 45, 2147483647, -2147483647 - 1};
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 1500; round++) {
+        ofxOscMessage m;
+        m.setAddress(addresses[next() % addresses.size()]);
+        int args = int(next() % 4);
+        for (int k = 0; k < args; k++) {
+            switch (next() % 4) {
+            case 0: m.addFloatArg(floats[next() % (sizeof floats / sizeof floats[0])]); break;
+            case 1: m.addIntArg(ints[next() % (sizeof ints / sizeof ints[0])]); break;
+            case 2: m.addStringArg("x"); break;
+            default: m.addOtherArg(); break;
+            }
+        }
+        pushLog().clear();
+        app->LNoscDispatch(m);
+        SCOPED_TRACE(m.getAddress());
+        for (const auto& p : pushLog()) ASSERT_TRUE(std::isfinite(p.value)) << "pushed to " << p.id;
+        ASSERT_GE(app->selectedLayer, 1);
+        ASSERT_LE(app->selectedLayer, 8);
+        for (int L = 0; L < 8; L++) {
+            ASSERT_TRUE(app->visibility[L] == 1 || app->visibility[L] == -1) << "layer " << L + 1;
+            ASSERT_GE(app->composite[L], 0);
+            ASSERT_LE(app->composite[L], 6);
+            ASSERT_TRUE(std::isfinite(app->opacity[L]));
+            ASSERT_TRUE(std::isfinite(app->colorR[L]));
+        }
+        for (int L = 0; L < 4; L++) ASSERT_TRUE(std::isfinite(app->speed[L]));
+        ASSERT_TRUE(std::isfinite(app->masterFade));
+        ASSERT_TRUE(std::isfinite(app->stretchX));
+        ASSERT_TRUE(std::isfinite(app->stretchY));
+        ASSERT_GE(app->openFolder, 0);
+        ASSERT_LT(app->openFolder, std::max(app->folderCount, 1));
+        for (int s = 0; s < 16; s++) {
+            ASSERT_GE(app->clipIndex[s], 0);
+            ASSERT_LT(app->clipIndex[s], std::max(app->pagePlayerCount[s], 1));
+        }
+    }
+}
+
+}  // namespace

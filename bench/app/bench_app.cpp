@@ -1,0 +1,71 @@
+// Prints the cost of a mixer frame with every layer shown on the repo's data
+// folder (or LUNARDE_DATA): milliseconds per frame and main-thread heap
+// allocations per frame, for the whole frame and for the layer steps alone.
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <thread>
+
+#include "testApp.h"
+
+namespace {
+std::thread::id mainThread;
+std::atomic<long> mainAllocations{0};
+bool counting = false;
+}  // namespace
+
+// GCC takes the free inside our own delete for a mismatch with our own new.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+// Counted, then handed to the library's own allocation.
+void* operator new(std::size_t n) {
+    if (counting && std::this_thread::get_id() == mainThread) mainAllocations++;
+    void* p = std::malloc(n ? n : 1);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+
+int main(int argc, char** argv) {
+    int frames = argc > 1 ? std::atoi(argv[1]) : 300;
+    if (frames < 1) frames = 300;
+    mainThread = std::this_thread::get_id();
+    if (!getenv("LUNARDE_CAMERA")) setenv("LUNARDE_CAMERA", "lavfi:testsrc2=s=800x600:r=30", 1);
+    if (!getenv("LUNARDE_OSC_PORT")) setenv("LUNARDE_OSC_PORT", "45731", 0);
+    if (!getenv("LUNARDE_SERIAL")) setenv("LUNARDE_SERIAL", "/nonexistent/lunarde-serial", 1);
+
+    ofAppGlutWindow window;
+    ofSetupOpenGL(&window, 2048, 768, OF_WINDOW);
+    testApp* app = new testApp();
+    ofAppStart(app);
+    ofAppStep(90);   // past the splash and the panel rebuilds
+
+    // Every layer shown, inverted where it can be, with blending modes.
+    for (int L = 1; L <= 8; L++) app->visibility[L - 1] = 1;
+    app->LNinitWebcam();
+    for (int L = 2; L <= 4; L++) app->composite[L - 1] = L;
+    app->invert[0] = app->invert[2] = app->invert[4] = app->invert[6] = 1;
+    for (int L = 1; L <= 8; L++) app->opacity[L - 1] = 0.8f;
+    app->masterFade = 0.2f;
+    ofAppStep(30);
+
+    auto run = [&](const char* what, auto&& step) {
+        mainAllocations = 0;
+        counting = true;
+        auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < frames; i++) step();
+        auto t1 = std::chrono::steady_clock::now();
+        counting = false;
+        double ms = std::chrono::duration<double, std::milli>(t1 - t0).count() / frames;
+        printf("%-34s %8.2f ms/frame %10.2f allocations/frame\n", what, ms, double(mainAllocations) / frames);
+    };
+    printf("\n%d frames at interface %dx%d, output %dx%d\n", frames, app->faceWidth, app->faceHeight, app->outWidth,
+           app->outHeight);
+    run("whole frame (update, draw)", [] { ofAppStep(1); });
+    run("layer steps only", [&] { app->LNdrawLayers(); });
+    ofAppStop();
+    return 0;
+}

@@ -1,0 +1,394 @@
+// Whole-mixer figures on a generated data folder: the reference scene (four
+// 640 x 480 video layers, one reversed and one inverted, camera on a lavfi
+// source, 3D object, still image, text, panels), then with recording on, then
+// by video-layer count and output size; beside them FFmpeg compositing and
+// decoding the same four clips. Prints a table with the targets; it never
+// fails on a missed target.
+//   bench_mixer [--frames N] [--warmup N] [--clips FOLDER] [--trace-allocations N]
+// Needs a display (bench/mixer/run starts one).
+#include <fcntl.h>
+#include <malloc.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <execinfo.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "testApp.h"
+
+extern char** environ;
+
+// ---------------------------------------------------------------- malloc hook
+// Every heap call of the process goes through these; only the main thread's
+// are counted, and only while a measurement runs.
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+void __libc_free(void*);
+}
+
+namespace {
+__thread bool onMainThread = false;
+__thread bool inTrace = false;
+bool counting = false;
+long allocations = 0;
+int traceEvery = 0;   // --trace-allocations: a call stack of every n-th counted allocation
+void traceOne() {
+    inTrace = true;
+    void* frames[14];
+    int n = backtrace(frames, 14);
+    static const char line[] = "---- allocation\n";
+    write(2, line, sizeof line - 1);
+    backtrace_symbols_fd(frames + 1, n - 1, 2);
+    inTrace = false;
+}
+inline void countOne() {
+    if (counting && onMainThread && !inTrace) {
+        ++allocations;
+        if (traceEvery > 0 && allocations % traceEvery == 0) traceOne();
+    }
+}
+}  // namespace
+
+extern "C" {
+void* malloc(size_t n) {
+    countOne();
+    return __libc_malloc(n);
+}
+void* calloc(size_t n, size_t m) {
+    countOne();
+    return __libc_calloc(n, m);
+}
+void* realloc(void* p, size_t n) {
+    countOne();
+    return __libc_realloc(p, n);
+}
+void free(void* p) { __libc_free(p); }
+void* memalign(size_t a, size_t n) {
+    countOne();
+    return __libc_memalign(a, n);
+}
+void* aligned_alloc(size_t a, size_t n) {
+    countOne();
+    return __libc_memalign(a, n);
+}
+int posix_memalign(void** out, size_t a, size_t n) {
+    countOne();
+    void* p = __libc_memalign(a, n);
+    if (!p) return ENOMEM;
+    *out = p;
+    return 0;
+}
+void* valloc(size_t n) {
+    countOne();
+    return __libc_memalign(size_t(sysconf(_SC_PAGESIZE)), n);
+}
+}
+
+namespace {
+
+double seconds(clockid_t clock) {
+    timespec ts;
+    clock_gettime(clock, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+struct Figures {
+    std::string name;
+    int frames = 0;
+    double fps = 0, medianMs = 0, p99Ms = 0, mainCpuMs = 0, procCpuMs = 0, allocsPerFrame = 0;
+};
+
+std::vector<double> frameTimes;
+
+Figures measure(const std::string& name, int warmup, int frames) {
+    ofAppStep(warmup);
+    frameTimes.clear();
+    frameTimes.reserve(size_t(frames));
+    double wall0 = seconds(CLOCK_MONOTONIC);
+    double main0 = seconds(CLOCK_THREAD_CPUTIME_ID);
+    double proc0 = seconds(CLOCK_PROCESS_CPUTIME_ID);
+    allocations = 0;
+    counting = true;
+    for (int i = 0; i < frames; i++) {
+        double t0 = seconds(CLOCK_MONOTONIC);
+        ofAppStep(1);
+        frameTimes.push_back(seconds(CLOCK_MONOTONIC) - t0);
+    }
+    counting = false;
+    double wall = seconds(CLOCK_MONOTONIC) - wall0;
+    Figures f;
+    f.name = name;
+    f.frames = frames;
+    f.fps = frames / wall;
+    f.mainCpuMs = (seconds(CLOCK_THREAD_CPUTIME_ID) - main0) * 1000.0 / frames;
+    f.procCpuMs = (seconds(CLOCK_PROCESS_CPUTIME_ID) - proc0) * 1000.0 / frames;
+    f.allocsPerFrame = double(allocations) / frames;
+    std::sort(frameTimes.begin(), frameTimes.end());
+    f.medianMs = frameTimes[frameTimes.size() / 2] * 1000.0;
+    size_t k = std::min(frameTimes.size() - 1, size_t(double(frameTimes.size()) * 0.99));
+    f.p99Ms = frameTimes[k] * 1000.0;
+    return f;
+}
+
+// Runs a command with its output discarded; wall seconds and the child's CPU seconds.
+bool runTimed(const std::vector<std::string>& args, double* wall, double* cpu) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid;
+    double t0 = seconds(CLOCK_MONOTONIC);
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return false;
+    int status = 0;
+    rusage ru{};
+    if (wait4(pid, &status, 0, &ru) != pid) return false;
+    *wall = seconds(CLOCK_MONOTONIC) - t0;
+    *cpu = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool makeLink(const std::string& target, const std::string& link) {
+    if (symlink(target.c_str(), link.c_str()) == 0) return true;
+    std::printf("bench: cannot link %s to %s: %s\n", link.c_str(), target.c_str(), std::strerror(errno));
+    return false;
+}
+
+// A data folder of links to the repo's: interface, panels, model and images,
+// and one clip folder "bench" holding the four clips.
+std::string makeDataFolder(const std::string& repo, const std::vector<std::string>& clips) {
+    char tmpl[] = "/tmp/lunarde-bench-XXXXXX";
+    if (!mkdtemp(tmpl)) return std::string();
+    std::string root = tmpl;
+    bool ok = makeLink(repo + "/interface", root + "/interface") && makeLink(repo + "/gui.xml", root + "/gui.xml") &&
+              makeLink(repo + "/_3D", root + "/_3D") && makeLink(repo + "/_images", root + "/_images");
+    mkdir((root + "/_videos").c_str(), 0755);
+    mkdir((root + "/_videos/_Recordings").c_str(), 0755);
+    mkdir((root + "/_videos/bench").c_str(), 0755);
+    for (size_t i = 0; i < clips.size(); i++) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/clip%zu.mov", i + 1);
+        ok = ok && makeLink(clips[i], root + "/_videos/bench" + name);
+    }
+    return ok ? root : std::string();
+}
+
+void removeTree(const std::string& root) {
+    std::vector<std::string> args = {"rm", "-rf", root};
+    double w, c;
+    runTimed(args, &w, &c);
+}
+
+// A port no one listens on now, so that runs side by side do not collide.
+int freeUdpPort() {
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = 12345;
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    if (fd >= 0) close(fd);
+    return port;
+}
+
+void showLayers(testApp* app, int videoLayers, bool others) {
+    for (int L = 1; L <= 4; L++) app->visibility[L - 1] = L <= videoLayers ? 1 : -1;
+    for (int L = 5; L <= 8; L++) app->visibility[L - 1] = others ? 1 : -1;
+}
+
+void setOutputSize(testApp* app, int index) {
+    app->outputSizeIndex = index;
+    app->LNchangeResolution();
+}
+
+void printRow(const Figures& f) {
+    std::printf("%-34s %8.1f %9.2f %9.2f %9.2f %9.2f %9.2f\n", f.name.c_str(), f.fps, f.medianMs, f.p99Ms,
+                f.mainCpuMs, f.procCpuMs, f.allocsPerFrame);
+}
+
+const char* verdict(bool met) { return met ? "met" : "NOT met"; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    onMainThread = true;
+    int frames = 300, warmup = 60;
+    std::string clipFolder = std::string(LUNARDE_REPO_DATA) + "/_videos/02_long";
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        if (a == "--frames" && i + 1 < argc) frames = std::max(10, std::atoi(argv[++i]));
+        else if (a == "--warmup" && i + 1 < argc) warmup = std::max(0, std::atoi(argv[++i]));
+        else if (a == "--clips" && i + 1 < argc) clipFolder = argv[++i];
+        else if (a == "--trace-allocations" && i + 1 < argc) traceEvery = std::max(1, std::atoi(argv[++i]));
+        else {
+            std::printf("usage: %s [--frames N] [--warmup N] [--clips FOLDER_OF_FOUR_640x480_CLIPS]\n", argv[0]);
+            return 2;
+        }
+    }
+    std::vector<std::string> clips;
+    for (int k = 1; k <= 4; k++) clips.push_back(clipFolder + "/long" + std::to_string(k) + ".mov");
+    for (const std::string& c : clips)
+        if (access(c.c_str(), R_OK) != 0) {
+            std::printf("bench: clip %s missing (run scripts/make-data)\n", c.c_str());
+            return 1;
+        }
+    std::string data = makeDataFolder(LUNARDE_REPO_DATA, clips);
+    if (data.empty()) return 1;
+    setenv("LUNARDE_DATA", (data + "/").c_str(), 1);
+    setenv("LUNARDE_CAMERA", "lavfi:testsrc2=s=800x600:r=30", 1);
+    setenv("LUNARDE_OSC_PORT", std::to_string(freeUdpPort()).c_str(), 1);
+    setenv("LUNARDE_SERIAL", "/nonexistent/lunarde-bench-serial", 1);
+
+    ofAppGlutWindow window;
+    ofSetupOpenGL(&window, 2048, 768, OF_WINDOW);
+    testApp* app = new testApp();
+    ofAppStart(app);
+    ofAppStep(90);   // past the splash and the panel rebuild of frame 60
+
+    // The four clips on page 0 of layers 1..4.
+    for (int n = 0; n < app->folderCount; n++)
+        if (app->LNfolderName(n) == "bench") app->openFolder = n;
+    app->LNchangeFolder();
+    for (int L = 1; L <= 4; L++) {
+        app->currentPage[L - 1] = 0;
+        app->LNloadClipIntoSlot(L - 1, L - 1);
+    }
+    showLayers(app, 4, true);
+    app->LNinitWebcam();
+    // Layer 2 reversed and layer 3 inverted, through the keys as an operator would.
+    app->selectedLayer = 2;
+    app->keyPressed('0');
+    app->selectedLayer = 3;
+    app->keyPressed('i');
+    app->selectedLayer = 1;
+    float half = 0.6f;
+    for (int L = 2; L <= 4; L++) app->handleGui(15 + L, kGui_Value_Float, &half, 4);   // opacities
+    app->rotationPeriod3D = 500;
+    ofAppStep(30);
+
+    std::vector<Figures> rows;
+    if (traceEvery > 0) {
+        traceOne();   // backtrace loads its helpers now, not while counting
+        counting = true;
+        allocations = 0;
+        ofAppStep(1);
+        counting = false;
+        std::printf("bench: %ld allocations in one frame\n", allocations);
+        ofAppStop();
+        removeTree(data);
+        return 0;
+    }
+    std::printf("bench: %d frames after %d warm-up frames each; data folder %s\n", frames, warmup, data.c_str());
+    std::fflush(stdout);
+    Figures reference = measure("reference scene 640x480", warmup, frames);
+    rows.push_back(reference);
+
+    app->keyPressed('n');
+    Figures recorded = measure("reference scene, recording", warmup, frames);
+    app->keyPressed('m');
+    rows.push_back(recorded);
+
+    for (int n : {1, 2, 4}) {
+        showLayers(app, n, false);
+        rows.push_back(measure(std::to_string(n) + " video layer(s) only, 640x480", warmup, frames));
+    }
+    showLayers(app, 4, true);
+    struct Size { int index; const char* name; };
+    for (Size s : {Size{3, "320x240"}, Size{5, "640x480"}, Size{8, "1280x720"}, Size{9, "1920x1080"}}) {
+        setOutputSize(app, s.index);
+        rows.push_back(measure(std::string("reference scene ") + s.name, warmup, frames));
+    }
+    setOutputSize(app, 5);
+    ofAppStop();
+
+    // FFmpeg on the same clips, at 640 x 480, one thread per input.
+    int ffFrames = std::max(frames, 250);
+    std::string count = std::to_string(ffFrames);
+    std::vector<std::string> graph = {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error"};
+    for (const std::string& c : clips) {
+        for (const char* a : {"-threads", "1", "-stream_loop", "-1", "-i"}) graph.push_back(a);
+        graph.push_back(c);
+    }
+    for (const char* a :
+         {"-filter_complex_threads", "1", "-filter_complex",
+          "[1:v]negate[n];[0:v][n]blend=all_mode=normal:all_opacity=0.6[a];"
+          "[a][2:v]blend=all_mode=normal:all_opacity=0.6[b];[b][3:v]blend=all_mode=normal:all_opacity=0.6,"
+          "scale=640:480[out]",
+          "-map", "[out]", "-frames:v"})
+        graph.push_back(a);
+    graph.push_back(count);
+    for (const char* a : {"-f", "null", "-"}) graph.push_back(a);
+    double graphWall = 0, graphCpu = 0;
+    bool graphOk = runTimed(graph, &graphWall, &graphCpu);
+    double decodeCpu = 0, decodeWall = 0;
+    bool decodeOk = true;
+    for (const std::string& c : clips) {
+        double w = 0, cpu = 0;
+        decodeOk = runTimed({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-threads", "1",
+                             "-stream_loop", "-1", "-i", c, "-frames:v", count, "-f", "null", "-"},
+                            &w, &cpu) && decodeOk;
+        decodeWall += w;
+        decodeCpu += cpu;
+    }
+    removeTree(data);
+
+    std::printf("\n%-34s %8s %9s %9s %9s %9s %9s\n", "mixer (frame limiter off)", "fps", "median ms", "p99 ms",
+                "main CPU", "proc CPU", "allocs");
+    std::printf("%-34s %8s %9s %9s %9s %9s %9s\n", "", "", "", "", "ms/frame", "ms/frame", "/frame");
+    for (const Figures& f : rows) printRow(f);
+
+    double graphFps = graphOk ? ffFrames / graphWall : 0;
+    double decodeFps = decodeOk ? ffFrames / decodeWall : 0;           // four-clip frames per second
+    double decodeCpuMs = decodeOk ? decodeCpu * 1000.0 / ffFrames : 0;  // CPU to decode one frame of each clip
+    std::printf("\n%-46s %8s %10s %14s\n", "FFmpeg, same four clips, 640x480, 1 thread", "fps", "CPU ms/fr",
+                "ratio to mixer");
+    if (graphOk)
+        std::printf("%-46s %8.1f %10.2f %13.2fx\n", "composited by filter graph (blend), -f null", graphFps,
+                    graphCpu * 1000.0 / ffFrames, graphFps / reference.fps);
+    else
+        std::printf("%-46s   (ffmpeg failed)\n", "composited by filter graph (blend), -f null");
+    if (decodeOk)
+        std::printf("%-46s %8.1f %10.2f %13.2fx\n", "decode only, the four clips one after another", decodeFps,
+                    decodeCpuMs, decodeFps / reference.fps);
+    else
+        std::printf("%-46s   (ffmpeg failed)\n", "decode only");
+
+    std::printf("\ntargets (reference scene 640x480)\n");
+    if (graphOk)
+        std::printf("  frame rate >= FFmpeg filter graph      %8.1f vs %8.1f fps   %s\n", reference.fps, graphFps,
+                    verdict(reference.fps >= graphFps));
+    if (decodeOk)
+        std::printf("  process CPU <= 3 x decode-only CPU     %8.2f vs %8.2f ms    %s\n", reference.procCpuMs,
+                    3 * decodeCpuMs, verdict(reference.procCpuMs <= 3 * decodeCpuMs));
+    std::printf("  no allocation in a steady frame        %8.2f /frame (recording %.2f)   %s\n",
+                reference.allocsPerFrame, recorded.allocsPerFrame,
+                verdict(reference.allocsPerFrame == 0 && recorded.allocsPerFrame == 0));
+    std::printf("  p99 frame time <= 2 x median           %8.2f vs %8.2f ms    %s\n", reference.p99Ms,
+                2 * reference.medianMs, verdict(reference.p99Ms <= 2 * reference.medianMs));
+    std::fflush(stdout);
+    return 0;
+}
