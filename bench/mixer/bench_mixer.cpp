@@ -14,12 +14,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <dlfcn.h>
 #include <execinfo.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,9 +59,56 @@ void traceOne() {
     backtrace_symbols_fd(frames + 1, n - 1, 2);
     inTrace = false;
 }
+// Attribution pass: whose code asked for each allocation. The software GL
+// driver and the X libraries allocate inside GL calls; the rest is ours (or
+// the C++ library on our behalf), located by the first frame in this program.
+bool attributing = false;
+long driverAllocations = 0, ownAllocations = 0;
+const void* programBase = nullptr;
+enum { kSites = 64 };
+uintptr_t siteOffset[kSites];
+long siteCount[kSites];
+bool isDriver(const char* name) {
+    static const char* const kDriver[] = {"dri.so", "libGL", "libglapi", "libX11", "libxcb", "libLLVM", "libgallium",
+                                          "libdrm", "libexpat", "libz"};
+    for (const char* d : kDriver)
+        if (std::strstr(name, d)) return true;
+    return false;
+}
+void attributeOne() {
+    inTrace = true;
+    void* frames[40];
+    int n = backtrace(frames, 40);
+    uintptr_t site = 0;
+    bool driver = false;
+    for (int i = 2; i < n; i++) {
+        Dl_info info;
+        if (!dladdr(frames[i], &info) || !info.dli_fname) continue;
+        if (isDriver(info.dli_fname)) {
+            driver = true;
+            break;
+        }
+        if (!site && info.dli_fbase == programBase)
+            site = reinterpret_cast<uintptr_t>(frames[i]) - reinterpret_cast<uintptr_t>(programBase) - 1;
+    }
+    if (driver) {
+        ++driverAllocations;
+    } else {
+        ++ownAllocations;
+        for (int k = 0; k < kSites; k++) {
+            if (siteCount[k] == 0) siteOffset[k] = site;
+            if (siteOffset[k] == site) {
+                ++siteCount[k];
+                break;
+            }
+        }
+    }
+    inTrace = false;
+}
 inline void countOne() {
     if (counting && onMainThread && !inTrace) {
         ++allocations;
+        if (attributing) attributeOne();
         if (traceEvery > 0 && allocations % traceEvery == 0) traceOne();
     }
 }
@@ -230,6 +279,16 @@ void printRow(const Figures& f) {
                 f.mainCpuMs, f.procCpuMs, f.allocsPerFrame);
 }
 
+void appendf(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void appendf(std::string& out, const char* format, ...) {
+    char line[1024];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(line, sizeof line, format, ap);
+    va_end(ap);
+    out += line;
+}
+
 const char* verdict(bool met) { return met ? "met" : "NOT met"; }
 
 }  // namespace
@@ -323,6 +382,55 @@ int main(int argc, char** argv) {
         rows.push_back(measure(std::string("reference scene ") + s.name, warmup, frames));
     }
     setOutputSize(app, 5);
+
+    std::string attribution;
+    double ownPerFrame = -1;
+    // Where the reference scene's allocations come from.
+    {
+        Dl_info info;
+        if (dladdr(reinterpret_cast<void*>(&freeUdpPort), &info)) programBase = info.dli_fbase;
+        traceOne();   // backtrace loads its helpers now, not while counting
+        ofAppStep(warmup);
+        int n = std::min(frames, 60);
+        attributing = true;
+        allocations = 0;
+        counting = true;
+        ofAppStep(n);
+        counting = false;
+        attributing = false;
+        ownPerFrame = double(ownAllocations) / n;
+        appendf(attribution, "\nmain-thread allocations per reference frame, by caller (%d frames)\n", n);
+        appendf(attribution, "  in the GL driver and X libraries (inside GL and window calls) %8.2f\n",
+                    double(driverAllocations) / n);
+        appendf(attribution, "  in our code and the C++/C libraries                           %8.2f\n",
+                    double(ownAllocations) / n);
+        char exe[4096];
+        ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
+        exe[len > 0 ? len : 0] = '\0';
+        for (int k = 0; k < kSites && siteCount[k]; k++) {
+            if (double(siteCount[k]) / n < 0.05) continue;
+            // The outermost of the inlined frames names our function and line.
+            char command[4400];
+            std::snprintf(command, sizeof command, "addr2line -f -C -s -i -e '%s' 0x%lx", exe,
+                          (unsigned long)siteOffset[k]);
+            std::vector<std::string> lines;
+            if (FILE* p = popen(command, "r")) {
+                char line[512];
+                while (fgets(line, sizeof line, p)) {
+                    line[strcspn(line, "\n")] = '\0';
+                    lines.push_back(line);
+                }
+                pclose(p);
+            }
+            std::string where;
+            if (lines.size() >= 2) {
+                std::string fn = lines[lines.size() - 2];
+                where = lines.back() + " " + fn.substr(0, fn.find('('));
+            }
+            appendf(attribution, "    %8.2f from %s\n", double(siteCount[k]) / n,
+                        siteOffset[k] ? where.substr(0, 110).c_str() : "(no frame in the program)");
+        }
+    }
     ofAppStop();
 
     // FFmpeg on the same clips, at 640 x 480, one thread per input.
@@ -346,6 +454,7 @@ int main(int argc, char** argv) {
     bool graphOk = runTimed(graph, &graphWall, &graphCpu);
     double decodeCpu = 0, decodeWall = 0;
     bool decodeOk = true;
+    std::vector<double> clipFps;
     for (const std::string& c : clips) {
         double w = 0, cpu = 0;
         decodeOk = runTimed({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-threads", "1",
@@ -353,6 +462,7 @@ int main(int argc, char** argv) {
                             &w, &cpu) && decodeOk;
         decodeWall += w;
         decodeCpu += cpu;
+        clipFps.push_back(w > 0 ? ffFrames / w : 0);
     }
     removeTree(data);
 
@@ -376,6 +486,10 @@ int main(int argc, char** argv) {
                     decodeCpuMs, decodeFps / reference.fps);
     else
         std::printf("%-46s   (ffmpeg failed)\n", "decode only");
+    for (size_t k = 0; decodeOk && k < clipFps.size(); k++) {
+        std::string name = "  decode only, " + clips[k].substr(clips[k].rfind('/') + 1);
+        std::printf("%-46s %8.1f %10s %13.2fx\n", name.c_str(), clipFps[k], "", clipFps[k] / reference.fps);
+    }
 
     std::printf("\ntargets (reference scene 640x480)\n");
     if (graphOk)
@@ -387,8 +501,11 @@ int main(int argc, char** argv) {
     std::printf("  no allocation in a steady frame        %8.2f /frame (recording %.2f)   %s\n",
                 reference.allocsPerFrame, recorded.allocsPerFrame,
                 verdict(reference.allocsPerFrame == 0 && recorded.allocsPerFrame == 0));
+    std::printf("    the same outside the GL driver       %8.2f /frame                  %s\n", ownPerFrame,
+                verdict(ownPerFrame == 0));
     std::printf("  p99 frame time <= 2 x median           %8.2f vs %8.2f ms    %s\n", reference.p99Ms,
                 2 * reference.medianMs, verdict(reference.p99Ms <= 2 * reference.medianMs));
+    std::fputs(attribution.c_str(), stdout);
     std::fflush(stdout);
     return 0;
 }

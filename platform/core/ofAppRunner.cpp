@@ -141,10 +141,12 @@ void present() {
     int ww = glutGet(GLUT_WINDOW_WIDTH), wh = glutGet(GLUT_WINDOW_HEIGHT);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // Only a window larger than the frame has parts the copy does not cover.
+    if (ww > s.frameW || wh > s.frameH) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     glBlitFramebuffer(0, 0, s.frameW, s.frameH, 0, wh - s.frameH, s.frameW, wh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    (void)ww;
     glPopAttrib();
     glutSwapBuffers();
     ofInternal::bindFrame();
@@ -277,16 +279,6 @@ void releaseApp() {
 }
 
 bool endRequested() { return st().quit || signalled != 0; }
-
-// The window, its context and the display connection go before the process
-// does, so the driver's memory is given back (leak checkers see no loss).
-void closeWindowAtExit() {
-    State& s = st();
-    if (!s.windowOpen || s.windowGone) return;
-    s.windowGone = true;
-    glutDestroyWindow(s.window);
-    glutExit();
-}
 
 void processEvents() {
     State& s = st();
@@ -450,7 +442,6 @@ void ofSetupOpenGL(ofAppGlutWindow*, int w, int h, int screenMode) {
     glutCloseFunc(onClose);
     glutIgnoreKeyRepeat(0);
     installSignals();
-    std::atexit(closeWindowAtExit);
 
     makeFrame(w, h);
     if (screenMode == OF_FULLSCREEN) ofSetFullscreen(true);
@@ -539,7 +530,8 @@ void ofSetWindowShape(int w, int h) {
     State& s = st();
     if (!ofInternal::hasContext() || w <= 0 || h <= 0) return;
     glutReshapeWindow(w, h);
-    s.shapePending = true;
+    // The window system reports only a change; a request for the present size brings no reshape.
+    s.shapePending = w != glutGet(GLUT_WINDOW_WIDTH) || h != glutGet(GLUT_WINDOW_HEIGHT);
     s.pendingW = w;
     s.pendingH = h;
     s.pendingCycles = 0;

@@ -44,8 +44,9 @@ inline int runCommand(const std::string& command) { return std::system(command.c
 
 inline std::string makeClip(const std::string& out, const ClipSpec& s) {
     int w = s.width, h = s.height, band = h / 12;
+    // Both sources end on their own: a frame limit would cut the sound short.
     std::string f = "color=c=0x406080:size=" + std::to_string(w) + "x" + std::to_string(h) + ":rate=" +
-                    std::to_string(s.fps);
+                    std::to_string(s.fps) + ":duration=" + std::to_string((s.frames - 0.5) / s.fps);
     f += ",drawbox=x=0:y=0:w=" + std::to_string(w) + ":h=" + std::to_string(band) + ":color=black:t=fill";
     for (int b = 0; b < 8; ++b)
         if ((s.clip >> b) & 1)
@@ -59,9 +60,9 @@ inline std::string makeClip(const std::string& out, const ClipSpec& s) {
              std::to_string(1 << b) + "),2)'";
     std::string cmd = "ffmpeg -nostdin -loglevel error -y -f lavfi -i \"" + f + "\"";
     if (s.toneHz > 0)
-        cmd += " -f lavfi -i sine=frequency=" + std::to_string(s.toneHz) + ":sample_rate=44100 -c:a pcm_s16le";
-    cmd += " -frames:v " + std::to_string(s.frames) + " -c:v mjpeg -vtag jpeg -q:v 3 -pix_fmt yuvj420p";
-    if (s.toneHz > 0) cmd += " -shortest";
+        cmd += " -f lavfi -i sine=frequency=" + std::to_string(s.toneHz) + ":sample_rate=44100:duration=" +
+               std::to_string(double(s.frames) / s.fps) + " -c:a pcm_s16le";
+    cmd += " -c:v mjpeg -vtag jpeg -q:v 3 -pix_fmt yuvj420p";
     if (s.faststart) cmd += " -movflags +faststart";
     cmd += " '" + out + "'";
     EXPECT_EQ(runCommand(cmd), 0) << cmd;

@@ -23,13 +23,14 @@ protected:
         player.setVolume(256);
     }
     // 0.2 s of the mix, pulled in small pieces with time for the decoder to
-    // refill in between, so no piece runs short.
+    // refill in between, so no piece runs short; playback time moves with it.
     std::vector<float> listen() {
         std::vector<float> left;
         std::vector<float> chunk(2 * 441);
         for (int i = 0; i < 20; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
             ofMedia::pullSound(chunk.data(), 441);
+            clock.advance(0.01);
             for (int f = 0; f < 441; ++f) left.push_back(chunk[2 * f]);
         }
         return left;

@@ -2,6 +2,7 @@
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -471,6 +472,29 @@ TEST_F(Window, ReshapeTakesEffectAtOnceAndKeepsThePicture) {
     EXPECT_EQ(at(1195, 695), (Px{0, 255, 255}));
     EXPECT_EQ(at(15, 15), (Px{255, 0, 255}));
     EXPECT_EQ(ofGetWidth(), 1200);   // the window system's reshape agrees
+}
+
+TEST_F(Window, FullScreenFillsTheScreenAndComesBack) {
+    app->onDraw = [] {
+        ofSetColor(255, 0, 0);
+        ofRect(float(ofGetWidth() - 10), float(ofGetHeight() - 10), 10, 10);   // bottom right corner
+    };
+    start();
+    ofAppStep(2);
+    log.clear();
+    ofSetFullscreen(true);
+    for (int i = 0; i < 20 && ofGetWidth() != glutGet(GLUT_SCREEN_WIDTH); ++i) ofAppStep(1);
+    ofAppStep(1);
+    int sw = glutGet(GLUT_SCREEN_WIDTH), sh = glutGet(GLUT_SCREEN_HEIGHT);
+    EXPECT_EQ(ofGetWidth(), sw);
+    EXPECT_EQ(ofGetHeight(), sh);
+    EXPECT_EQ(at(sw - 5, sh - 5), (Px{255, 0, 0}));
+    EXPECT_NE(std::find(log.begin(), log.end(), "resized " + std::to_string(sw) + "," + std::to_string(sh)),
+              log.end());
+    ofToggleFullscreen();
+    for (int i = 0; i < 20 && ofGetWidth() != 640; ++i) ofAppStep(1);
+    EXPECT_EQ(ofGetWidth(), 640);
+    EXPECT_EQ(ofGetHeight(), 480);
 }
 
 TEST_F(Window, StopReleasesTheAppAndTheWindowServesTheNext) {

@@ -16,6 +16,7 @@ those the faults cause, and SIGTERM ends it in order.
 Exit status 0 when every check holds.
 """
 import argparse
+import atexit
 import os
 import random
 import re
@@ -32,6 +33,16 @@ import time
 import tty
 
 XVFB_ARGS = ["xvfb-run", "-a", "-s", "-screen 0 5000x1200x24"]
+
+# The mixer must not outlive a driver that fails on its own.
+CHILDREN = []
+
+
+@atexit.register
+def _kill_children():
+    for p in CHILDREN:
+        if p.poll() is None:
+            p.kill()
 
 # Console lines the injected faults are expected to cause.
 EXPECTED_LINES = [
@@ -404,6 +415,7 @@ def main():
     out_path, err_path = os.path.join(root, "out.log"), os.path.join(root, "err.log")
     out, err = open(out_path, "w"), open(err_path, "w")
     proc = subprocess.Popen([os.path.abspath(args.exe)], cwd=root, env=env, stdout=out, stderr=err)
+    CHILDREN.append(proc)
     board.start()
 
     def alive():
@@ -563,11 +575,17 @@ def main():
         fail("%d recordings started but %d files in _Recordings: %s" % (starts, len(files), files))
     if len(finished) != starts:
         fail("%d recordings started but %d finished on the console" % (starts, len(finished)))
+    written = {}
+    for l in finished:
+        m = re.match(r"recording (.*): (\d+) frames", l)
+        written[os.path.basename(m.group(1))] = int(m.group(2))
     for f in files:
         ok, what = playable(os.path.join(recordings, f))
         notes.append("  %s: %s" % (f, what))
         if not ok:
             fail("recording %s is not playable: %s" % (f, what))
+        elif f in written and int(what.split()[-2]) != written[f]:
+            fail("recording %s holds %s frames, the recorder wrote %d" % (f, what.split()[-2], written[f]))
 
     # Snapshots: never more files than presses, each a readable picture.
     snaps = sorted(f for f in os.listdir(data) if f.startswith("snapshot_") and f.endswith(".bmp"))
