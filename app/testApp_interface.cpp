@@ -95,9 +95,9 @@ const char* const kHelpPortuguese[] = {
 };
 
 template <size_t N>
-std::string joined(const char* const (&pieces)[N]) {
+std::string joined(const char* const (&lines)[N]) {
     std::string text;
-    for (const char* piece : pieces) text += piece;
+    for (const char* line : lines) text += line;
     return text;
 }
 

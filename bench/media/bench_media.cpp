@@ -34,6 +34,34 @@ double cpuSeconds(int who) {
     return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
 }
 
+// CPU seconds of this process's threads with the given name.
+double threadCpu(const std::string& name) {
+    double ticks = 0;
+    for (auto& e : fs::directory_iterator("/proc/self/task")) {
+        FILE* f = std::fopen((e.path() / "stat").c_str(), "r");
+        if (!f) continue;
+        char line[1024] = {0};
+        bool ok = std::fgets(line, sizeof line, f) != nullptr;
+        std::fclose(f);
+        if (!ok) continue;
+        std::string st(line);
+        size_t open = st.find('('), close = st.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || st.substr(open + 1, close - open - 1) != name)
+            continue;
+        // fields after the name: state is field 3; utime and stime are 14 and 15
+        std::vector<std::string> fields;
+        size_t at = close + 2;
+        while (at < st.size()) {
+            size_t sp = st.find(' ', at);
+            if (sp == std::string::npos) sp = st.size();
+            fields.push_back(st.substr(at, sp - at));
+            at = sp + 1;
+        }
+        if (fields.size() > 12) ticks += std::stod(fields[11]) + std::stod(fields[12]);
+    }
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
 long residentKb() {
     long pages = 0, resident = 0;
     if (FILE* f = std::fopen("/proc/self/statm", "r")) {
@@ -117,9 +145,11 @@ int main(int argc, char** argv) {
     }
     const double interval = 1.0 / 60;
 
+    double decoderCpu = 0, serviceCpu = 0;
     auto runFrames = [&](bool draw) {
         app->drawPlayers = draw;
         app->serviceMs.clear();
+        double decoders0 = threadCpu("lunarde-movie");
         double cpu0 = cpuSeconds(RUSAGE_SELF);
         auto start = Clock::now();
         for (int f = 0; f < frames; ++f) {
@@ -128,6 +158,10 @@ int main(int argc, char** argv) {
                                                       std::chrono::duration<double>((f + 1) * interval)));
         }
         double wall = std::chrono::duration<double>(Clock::now() - start).count();
+        decoderCpu = (threadCpu("lunarde-movie") - decoders0) / wall;
+        serviceCpu = 0;
+        for (double v : app->serviceMs) serviceCpu += v / 1000;
+        serviceCpu /= wall;
         return std::make_pair((cpuSeconds(RUSAGE_SELF) - cpu0) / wall, wall);
     };
 
@@ -171,10 +205,12 @@ int main(int argc, char** argv) {
                 p50, p99);
     std::printf("  main thread per frame, service only    : median %.3f ms, p99 %.3f ms\n", p50b, p99b);
     std::printf("  process CPU while drawn (incl. GL)     : %.3f s per second\n", cpuDrawn);
-    std::printf("  process CPU, decoding + uploads        : %.3f s per second\n", cpuServiced);
+    std::printf("  process CPU, frames not drawn          : %.3f s per second\n", cpuServiced);
+    std::printf("  of which decoder threads               : %.3f s per second\n", decoderCpu);
+    std::printf("  of which movie service (uploads)       : %.3f s per second\n", serviceCpu);
     std::printf("  ffmpeg -threads 1 decode-only          : %.3f s per second\n", ffmpegCpu);
-    std::printf("  ratio decoding+uploads / ffmpeg        : %.2f   (target <= 1.5)\n",
-                ffmpegCpu > 0 ? cpuServiced / ffmpegCpu : 0.0);
+    std::printf("  ratio (decoders + service) / ffmpeg    : %.2f   (target <= 1.5)\n",
+                ffmpegCpu > 0 ? (decoderCpu + serviceCpu) / ffmpegCpu : 0.0);
     std::printf("  setPosition to shown frame             : median %.2f ms, max %.2f ms   (target <= %.1f ms)\n",
                 percentile(jumpMs, 0.5), percentile(jumpMs, 1.0), interval * 1000);
     players.clear();

@@ -371,6 +371,9 @@ int main(int argc, char** argv) {
     app->keyPressed('m');
     rows.push_back(recorded);
 
+    // The fixed cost: interface area, browser and panels with no layer drawn.
+    showLayers(app, 0, false);
+    rows.push_back(measure("no layer shown (interface, panels)", warmup, frames));
     for (int n : {1, 2, 4}) {
         showLayers(app, n, false);
         rows.push_back(measure(std::to_string(n) + " video layer(s) only, 640x480", warmup, frames));

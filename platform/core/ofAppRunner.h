@@ -60,6 +60,8 @@ void ofSetFrameRate(int targetRate);
 float ofGetFrameRate();     // smoothed, 60 at start
 int ofGetFrameNum();
 void ofSetVerticalSync(bool on);
+// The frame takes the new size at once; the app's windowResized is called only
+// when the window system changes the size (full screen, the user).
 void ofSetWindowShape(int w, int h);
 void ofSetWindowTitle(const char* title);
 void ofSetFullscreen(bool full);

@@ -86,7 +86,7 @@ void ofTexture::loadScreenData(int x, int y, int w, int h) {
     ofInternal::bindFrame();
     int fh = ofInternal::frameHeight();
     int fw = ofInternal::frameWidth();
-    // Frame rows are bottom-up; copy only the part inside the frame.
+    // Frame rows are bottom-up; copy only what lies inside the frame.
     int gx = x, gy = fh - y - h;
     int x0 = gx < 0 ? 0 : gx, y0 = gy < 0 ? 0 : gy;
     int x1 = gx + w > fw ? fw : gx + w, y1 = gy + h > fh ? fh : gy + h;

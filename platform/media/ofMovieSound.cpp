@@ -12,6 +12,7 @@ extern "C" {
 #include <portaudio.h>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -140,7 +141,10 @@ public:
             followPos_ = position;
             followSpeed_ = speed;
             followClock_ = now;
-            if (audible && !thread_.joinable() && !failed_) thread_ = std::thread([this] { run(); });
+            if (audible && !thread_.joinable() && !failed_) {
+                thread_ = std::thread([this] { run(); });
+                pthread_setname_np(thread_.native_handle(), "lunarde-sound");
+            }
         }
         wake_.notify_all();
     }

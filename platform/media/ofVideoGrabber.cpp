@@ -14,6 +14,7 @@ extern "C" {
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <linux/videodev2.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -166,7 +167,7 @@ void ofVideoGrabber::listDevices() {
     std::fflush(stdout);
 }
 
-bool ofVideoGrabber::initGrabber(int w, int h) {
+bool ofVideoGrabber::initGrabber(int w, int h, bool) {
     close();
     ofMedia::initFFmpeg();
     static std::once_flag once;
@@ -212,6 +213,7 @@ bool ofVideoGrabber::initGrabber(int w, int h) {
     }
     Impl* raw = impl.get();
     impl->thread = std::thread([raw] { raw->run(); });
+    pthread_setname_np(impl->thread.native_handle(), "lunarde-camera");
     impl_ = std::move(impl);
     width = impl_->width;
     height = impl_->height;

@@ -20,7 +20,7 @@ public:
     void listDevices();
     // Opens the device asking for w x h; width and height give what it delivers
     // (0 and 0 when no camera opened). False when none opened.
-    bool initGrabber(int w, int h);
+    bool initGrabber(int w, int h, bool useTexture = true);   // the picture is drawn from a texture either way
     void grabFrame();
     bool isFrameNew() const;
     unsigned char* getPixels();   // RGB rows top-down, width x height x 3; null with no camera

@@ -12,6 +12,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <pthread.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -495,6 +496,7 @@ bool ofVideoPlayer::loadMovie(const std::string& name) {
     }
     Impl* raw = impl.get();
     impl->thread = std::thread([raw] { raw->run(); });
+    pthread_setname_np(impl->thread.native_handle(), "lunarde-movie");   // for top -H and the benchmark
     impl_ = std::move(impl);
     width = float(impl_->width);
     height = float(impl_->height);

@@ -1,4 +1,5 @@
-// 3DS models on assimp, drawn with their own material colours under the current transformation.
+// 3DS models on assimp, drawn with their own material (diffuse) colours under the
+// current transformation; the current colour's alpha scales their opacity.
 #pragma once
 #include <memory>
 #include <string>

@@ -236,9 +236,6 @@ TEST(GuiBuildTest, RebuildFreesOldPanelsAfterTheOutermostCall) {
 }
 
 TEST(GuiBuildTest, EveryWidgetTypeIsDispatchedInFileOrder) {
-#ifdef GUI_TEST_WIDGET_STUBS
-    GTEST_SKIP() << "the widget set is not in this build";
-#endif
     Gui* gui = testGui();
     ASSERT_TRUE(gui->buildFromXml(fixture("all_types.xml")));
     // (id, kind) in order; matrix and scope hand over their arrays first.

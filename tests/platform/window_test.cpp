@@ -146,13 +146,14 @@ TEST_F(Window, ShapesLandOnExactPixelsAcrossAWideWindow) {
 }
 
 TEST_F(Window, BlendModesSeeAnOpaqueDestination) {
-    // Each case paints grey 100 below, then grey 128 (alpha 128) over it with one function.
+    // Each case paints grey 100 below (with alpha 50, which an RGB frame does not keep),
+    // then grey 128 (alpha 128) over it with one function.
     struct Case {
         GLenum src, dst;
         int expected;
     } cases[] = {
         {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, 114},   // 128*0.5 + 100*0.5
-        {GL_SRC_COLOR, GL_DST_ALPHA, 164},             // 128*128/255 + 100*1: destination alpha is 1
+        {GL_SRC_COLOR, GL_DST_ALPHA, 164},             // 128*128/255 + 100*1: destination alpha is 1, not 50/255
         {GL_SRC_ALPHA, GL_ONE, 164},
         {GL_SRC_COLOR, GL_ONE_MINUS_DST_COLOR, 64 + 61},
     };
@@ -160,7 +161,7 @@ TEST_F(Window, BlendModesSeeAnOpaqueDestination) {
         int i = 0;
         for (const Case& c : cases) {
             glDisable(GL_BLEND);
-            ofSetColor(100, 100, 100);
+            ofSetColor(100, 100, 100, 50);
             ofRect(float(i * 20), 0, 20, 20);
             glEnable(GL_BLEND);
             glBlendFunc(c.src, c.dst);
