@@ -56,23 +56,18 @@ void GuiButton::draw() {
     glTranslatef(left, top, 0);
     if (!name.empty())
         drawParamString(globals->BUTTONXTEXT + controlWidth, globals->BUTTONYTEXT, name, false);
-    ofFill();
-    GuiGlobals::setColor(globals->COVERCOLOR);
-    ofRect(controlX, controlY, controlWidth, controlHeight);
+    drawCover();
     if (value) {
         GuiGlobals::setColor(globals->BUTTONCOLOR);
         ofRect(controlX, controlY, controlWidth, controlHeight);
     }
-    ofNoFill();
-    GuiGlobals::setColor(globals->FRAMECOLOR);
-    ofRect(controlX, controlY, controlWidth, controlHeight);
+    drawFrame();
     glPopMatrix();
 }
 
 void GuiButton::saveToXml() {
-    const int index = saveObjectData();
+    if (!pushObjectData()) return;
     ofxXmlSettings& xml = globals->xml;
-    if (!xml.pushTag("OBJECT", index)) return;
     xml.setValue("VALUE", display == kGui_Mode_Momentary ? 0 : (value ? 1 : 0));
     xml.popTag();
 }

@@ -19,17 +19,10 @@ GuiColor::GuiColor() {
 
 void GuiColor::init(int id_, std::string name_, int x, int y, int width_, int height_,
                     ofRGBA value_, int mode) {
-    const int textHeight = name_.empty() ? 0 : globals->PARAMHEIGHT;
-    id = id_;
-    name = name_;
-    left = static_cast<float>(x);
-    top = static_cast<float>(y);
-    width = static_cast<float>(width_);
-    height = static_cast<float>(height_) + static_cast<float>(textHeight);
+    initLabelled(id_, name_, x, y, width_, height_);
     display = mode;
     barCount = mode == kGui_Mode_RGB ? 3 : 4;
     value = value_;
-    setControlRegion(0, textHeight, width_, height_);
 }
 
 bool GuiColor::update(int id_, int valueKind, void* data, int length) {
@@ -62,11 +55,7 @@ bool GuiColor::mouseDragged(int x, int y, int) {
     return true;
 }
 
-bool GuiColor::mouseReleased(int, int, int) {
-    const bool was = pressed;
-    pressed = false;
-    return was;
-}
+bool GuiColor::mouseReleased(int, int, int) { return endPress(); }
 
 void GuiColor::buildFromXml() { report(kGui_Value_Color, &value, 16); }
 
@@ -85,9 +74,7 @@ void GuiColor::draw() {
     glPushMatrix();
     glTranslatef(left, top, 0);
     if (!name.empty()) drawParamString(0, 0, name + ": " + colorText(), false);
-    ofFill();
-    GuiGlobals::setColor(globals->COVERCOLOR);
-    ofRect(controlX, controlY, controlWidth, controlHeight);
+    drawCover();
 
     const float bars = static_cast<float>(barCount);
     const float b = (controlHeight - 2.0f - bars) / bars;
@@ -103,16 +90,13 @@ void GuiColor::draw() {
         ofRect(controlWidth * channels[i], barTop, 1, b);
         barTop += b + 1.0f;
     }
-    ofNoFill();
-    GuiGlobals::setColor(globals->FRAMECOLOR);
-    ofRect(controlX, controlY, controlWidth, controlHeight);
+    drawFrame();
     glPopMatrix();
 }
 
 void GuiColor::saveToXml() {
-    const int index = saveObjectData();
+    if (!pushObjectData()) return;
     ofxXmlSettings& xml = globals->xml;
-    if (!xml.pushTag("OBJECT", index)) return;
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.2X%.2X%.2X%.2X", channelByte(value.r), channelByte(value.g),
                   channelByte(value.b), channelByte(value.a));

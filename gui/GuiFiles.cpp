@@ -36,19 +36,11 @@ void GuiFiles::setValue(std::string name_) {
 
 void GuiFiles::init(int id_, std::string name_, int x, int y, int width_, int height_,
                     std::string value_, std::string subPath_, std::string suffix_) {
-    const int textHeight = name_.empty() ? 0 : globals->PARAMHEIGHT;
-    id = id_;
-    name = name_;
-    left = static_cast<float>(x);
-    top = static_cast<float>(y);
     subPath = subPath_;
     suffix = suffix_;
-    const int widest = getFileList();
-    const int w = widest > width_ ? widest : width_;
-    width = static_cast<float>(w);
-    height = static_cast<float>(height_) + static_cast<float>(textHeight);
+    const int widest = getFileList();   // the control is as wide as the widest name
+    initLabelled(id_, name_, x, y, widest > width_ ? widest : width_, height_);
     setValue(value_);
-    setControlRegion(0, textHeight, w, height_);
 }
 
 bool GuiFiles::update(int id_, int valueKind, void* data, int) {
@@ -97,21 +89,16 @@ void GuiFiles::draw() {
     glTranslatef(left, top, 0);
     if (!name.empty())
         drawParamString(0, 0, name + ": " + ofToString(count) + "/" + ofToString(selected + 1), false);
-    ofFill();
-    GuiGlobals::setColor(globals->COVERCOLOR);
-    ofRect(controlX, controlY, controlWidth, controlHeight);
+    drawCover();
     if (!value.empty())
         drawParamString(controlX + globals->FILESXTEXT, controlY + globals->FILESYTEXT, value, false);
-    ofNoFill();
-    GuiGlobals::setColor(globals->FRAMECOLOR);
-    ofRect(controlX, controlY, controlWidth, controlHeight);
+    drawFrame();
     glPopMatrix();
 }
 
 void GuiFiles::saveToXml() {
-    const int index = saveObjectData();
+    if (!pushObjectData()) return;
     ofxXmlSettings& xml = globals->xml;
-    if (!xml.pushTag("OBJECT", index)) return;
     xml.setValue("VALUE", value);
     xml.setValue("SUBPATH", subPath);
     xml.setValue("SUFFIX", suffix);

@@ -13,20 +13,13 @@ GuiKnob::GuiKnob() {
 
 void GuiKnob::init(int id_, std::string name_, int x, int y, int width_, int height_,
                    float min_, float max_, float value_, int display_, int steps_) {
-    const int textHeight = name_.empty() ? 0 : globals->PARAMHEIGHT;
-    id = id_;
-    name = name_;
+    initLabelled(id_, name_, x, y, width_, height_);
     steps = steps_;
     display = display_;
-    left = static_cast<float>(x);
-    top = static_cast<float>(y);
-    width = static_cast<float>(width_);
-    height = static_cast<float>(height_) + static_cast<float>(textHeight);
     min = min_;
     max = max_;
     range = max - min;
     value = GuiSlider::quantise(value_, min, range, steps);
-    setControlRegion(0, textHeight, width_, height_);
 }
 
 bool GuiKnob::update(int id_, int valueKind, void* data, int) {
@@ -61,11 +54,7 @@ bool GuiKnob::mouseDragged(int x, int y, int) {
     return pressed;
 }
 
-bool GuiKnob::mouseReleased(int, int, int) {
-    const bool was = pressed;
-    pressed = false;
-    return was;
-}
+bool GuiKnob::mouseReleased(int, int, int) { return endPress(); }
 
 void GuiKnob::buildFromXml() { report(kGui_Value_Float, &value, 4); }
 
@@ -131,9 +120,8 @@ void GuiKnob::draw() {
 }
 
 void GuiKnob::saveToXml() {
-    const int index = saveObjectData();
+    if (!pushObjectData()) return;
     ofxXmlSettings& xml = globals->xml;
-    if (!xml.pushTag("OBJECT", index)) return;
     guiSaveFloat(xml, "MIN", min);
     guiSaveFloat(xml, "MAX", max);
     guiSaveFloat(xml, "VALUE", value);

@@ -10,19 +10,12 @@ GuiMatrix::GuiMatrix() { type = kGui_Type_Matrix; }
 
 void GuiMatrix::init(int id_, std::string name_, int x, int y, int width_, int height_,
                      int xGrid_, int yGrid_, int value_, int mode, int spacing_) {
-    const int textHeight = name_.empty() ? 0 : globals->PARAMHEIGHT;
-    id = id_;
-    name = name_;
-    left = static_cast<float>(x);
-    top = static_cast<float>(y);
-    width = static_cast<float>(width_);
-    height = static_cast<float>(height_) + static_cast<float>(textHeight);
+    initLabelled(id_, name_, x, y, width_, height_);
     xGrid = xGrid_;
     yGrid = yGrid_;
     spacing = spacing_;
     display = mode;
     value = value_;
-    setControlRegion(0, textHeight, width_, height_);
 
     // No cells unless both dimensions are positive; a huge grid is cut down.
     long long count = (xGrid > 0 && yGrid > 0) ? static_cast<long long>(xGrid) * yGrid : 0;
@@ -121,9 +114,7 @@ void GuiMatrix::draw() {
     glPushMatrix();
     glTranslatef(left, top, 0);
     if (!name.empty()) drawParamString(0, 0, name + ": " + ofToString(value), false);
-    ofFill();
-    GuiGlobals::setColor(globals->COVERCOLOR);
-    ofRect(controlX, controlY, controlWidth, controlHeight);
+    drawCover();
     if (cellCount > 0) {
         const int half = spacing / 2;
         const float s = static_cast<float>(spacing);
@@ -151,16 +142,13 @@ void GuiMatrix::draw() {
             }
         }
     }
-    ofNoFill();
-    GuiGlobals::setColor(globals->FRAMECOLOR);
-    ofRect(controlX, controlY, controlWidth, controlHeight);
+    drawFrame();
     glPopMatrix();
 }
 
 void GuiMatrix::saveToXml() {
-    const int index = saveObjectData();
+    if (!pushObjectData()) return;
     ofxXmlSettings& xml = globals->xml;
-    if (!xml.pushTag("OBJECT", index)) return;
     xml.setValue("XGRID", xGrid);
     xml.setValue("YGRID", yGrid);
     xml.setValue("VALUE", value);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "GuiWidgetUtil.h"
+#include "ofGraphics.h"
 #include "ofUtils.h"
 
 GuiObject::GuiObject()
@@ -87,14 +89,6 @@ std::string GuiObject::pointToString(ofxVec2f p, int displayCode) {
     return floatToString(p.x, displayCode) + " " + floatToString(p.y, displayCode);
 }
 
-namespace {
-std::string formatFloat(float v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%f", static_cast<double>(v));
-    return buf;
-}
-}  // namespace
-
 int GuiObject::saveObjectData() {
     ofxXmlSettings& xml = globals->xml;
     const int index = xml.addTag("OBJECT");
@@ -104,15 +98,56 @@ int GuiObject::saveObjectData() {
     xml.setValue("ID", id);
     xml.setValue("TYPE", std::string(type >= 0 && type < kGui_Type_Count ? kGui_Tags[type] : ""));
     xml.setValue("NAME", name);
-    xml.setValue("LEFT", formatFloat(left));
-    xml.setValue("TOP", formatFloat(top));
-    xml.setValue("WIDTH", formatFloat(controlWidth));
-    xml.setValue("HEIGHT", formatFloat(controlHeight));
+    guiSaveFloat(xml, "LEFT", left);
+    guiSaveFloat(xml, "TOP", top);
+    guiSaveFloat(xml, "WIDTH", controlWidth);
+    guiSaveFloat(xml, "HEIGHT", controlHeight);
     xml.setValue("DISPLAY", display);
     xml.setValue("STEPS", steps);
     if (hasMode) xml.setValue("MODE", display);
     xml.popTag();
     return index;
+}
+
+bool GuiObject::pushObjectData() {
+    const int index = saveObjectData();
+    return globals->xml.pushTag("OBJECT", index);
+}
+
+void GuiObject::initLabelled(int id_, const std::string& name_, int x, int y, int width_,
+                             int height_) {
+    const int textHeight = name_.empty() ? 0 : globals->PARAMHEIGHT;
+    id = id_;
+    name = name_;
+    left = static_cast<float>(x);
+    top = static_cast<float>(y);
+    width = static_cast<float>(width_);
+    height = static_cast<float>(height_) + static_cast<float>(textHeight);
+    setControlRegion(0, textHeight, width_, height_);
+}
+
+void GuiObject::drawCover() {
+    ofFill();
+    GuiGlobals::setColor(globals->COVERCOLOR);
+    ofRect(controlX, controlY, controlWidth, controlHeight);
+}
+
+void GuiObject::drawFrame() {
+    ofNoFill();
+    GuiGlobals::setColor(globals->FRAMECOLOR);
+    ofRect(controlX, controlY, controlWidth, controlHeight);
+}
+
+bool GuiObject::pressAndDrag(int x, int y, int button) {
+    pressed = isPointInsideMe(mouseToLocal(x, y));
+    if (pressed) mouseDragged(x, y, button);
+    return pressed;
+}
+
+bool GuiObject::endPress() {
+    const bool was = pressed;
+    pressed = false;
+    return was;
 }
 
 void GuiObject::report(int valueKind, void* data, int length) {

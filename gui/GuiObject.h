@@ -58,6 +58,20 @@ public:
     bool pressed;
     GuiGlobals* globals;
 
+protected:
+    // Shared start of a widget's init: the common fields, with a text line of
+    // PARAMHEIGHT above the control when the widget has a name.
+    void initLabelled(int id, const std::string& name, int x, int y, int width, int height);
+    // saveObjectData, then enters the new OBJECT; false if it cannot be entered.
+    bool pushObjectData();
+    // Filled cover under the control region, and its outline on top.
+    void drawCover();
+    void drawFrame();
+    // A press inside the control is handled as a drag at once.
+    bool pressAndDrag(int x, int y, int button);
+    // Ends a press; true if one was in progress.
+    bool endPress();
+
 private:
     void drawString(ofTrueTypeFont& font, int xoff, int yoff, float x, float y,
                     const std::string& text, bool centre);

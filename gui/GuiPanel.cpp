@@ -49,11 +49,7 @@ void GuiPanel::appendWidget(GuiObject* widget) {
 
 GuiSlider* GuiPanel::addSlider(int id_, std::string name_, int width_, int height_,
                                float min, float max, float value, int display_, int steps_) {
-    auto* w = new GuiSlider;
-    w->init(id_, name_, nextWidgetX(), nextWidgetY(), width_, height_, min, max, value,
-            display_, steps_);
-    appendWidget(w);
-    return w;
+    return addWidget<GuiSlider>(id_, name_, width_, height_, min, max, value, display_, steps_);
 }
 
 GuiObject* GuiPanel::readSlider(const GuiWidgetTags& t) {
@@ -167,9 +163,8 @@ void GuiPanel::buildFromXml() {
 }
 
 void GuiPanel::saveToXml() {
-    const int index = saveObjectData();
+    if (!pushObjectData()) return;
     ofxXmlSettings& xml = globals->xml;
-    if (!xml.pushTag("OBJECT", index)) return;
     xml.setValue("BORDER", border);
     xml.setValue("SPACING", spacing);
     for (GuiObject* w : widgets) w->saveToXml();

@@ -13,11 +13,8 @@
 // FILES, COLOR, MATRIX, SCOPE, KNOB, SWITCH, first match), and the reader
 // reads the type's own tags from globals->xml (which stands inside the widget
 // element) and calls its factory, returning the new widget. The panel then
-// calls the widget's buildFromXml. A factory is written as:
-//     auto* w = new GuiKnob;
-//     w->init(id, name, nextWidgetX(), nextWidgetY(), width, height, ...);
-//     appendWidget(w);
-//     return w;
+// calls the widget's buildFromXml. Every factory goes through addWidget:
+// new widget, init at (nextWidgetX(), nextWidgetY()), appendWidget.
 #pragma once
 #include <string>
 #include <vector>
@@ -109,4 +106,12 @@ public:
 
 private:
     void resetControlRegion();
+    // The body of every factory: a W made below the last widget, then appended.
+    template <class W, class... Args>
+    W* addWidget(int id_, const std::string& name_, int width_, int height_, Args... args) {
+        auto* w = new W;
+        w->init(id_, name_, nextWidgetX(), nextWidgetY(), width_, height_, args...);
+        appendWidget(w);
+        return w;
+    }
 };

@@ -13,78 +13,47 @@
 
 GuiKnob* GuiPanel::addKnob(int id_, std::string name_, int width_, int height_, float min,
                            float max, float value, int display_, int steps_) {
-    auto* w = new GuiKnob;
-    w->init(id_, name_, nextWidgetX(), nextWidgetY(), width_, height_, min, max, value, display_,
-            steps_);
-    appendWidget(w);
-    return w;
+    return addWidget<GuiKnob>(id_, name_, width_, height_, min, max, value, display_, steps_);
 }
 
 GuiButton* GuiPanel::addButton(int id_, std::string name_, int width_, int height_, bool value,
                                int mode) {
-    auto* w = new GuiButton;
-    w->init(id_, name_, nextWidgetX(), nextWidgetY(), width_, height_, value, mode);
-    appendWidget(w);
-    return w;
+    return addWidget<GuiButton>(id_, name_, width_, height_, value, mode);
 }
 
 GuiSwitch* GuiPanel::addSwitch(int id_, std::string name_, int width_, int height_, int min,
                                int max, int value, const std::string* labels) {
-    auto* w = new GuiSwitch;
-    w->init(id_, name_, nextWidgetX(), nextWidgetY(), width_, height_, min, max, value, labels);
-    appendWidget(w);
-    return w;
+    return addWidget<GuiSwitch>(id_, name_, width_, height_, min, max, value, labels);
 }
 
 GuiScope* GuiPanel::addScope(int id_, std::string name_, int width_, int height_, int length,
                              ofxVec2f value, int mode) {
-    auto* w = new GuiScope;
-    w->init(id_, name_, nextWidgetX(), nextWidgetY(), width_, height_, length, value, mode);
-    appendWidget(w);
-    return w;
+    return addWidget<GuiScope>(id_, name_, width_, height_, length, value, mode);
 }
 
 GuiMatrix* GuiPanel::addMatrix(int id_, std::string name_, int width_, int height_, int xGrid,
                                int yGrid, int value, int mode, int spacing_) {
-    auto* w = new GuiMatrix;
-    w->init(id_, name_, nextWidgetX(), nextWidgetY(), width_, height_, xGrid, yGrid, value, mode,
-            spacing_);
-    appendWidget(w);
-    return w;
+    return addWidget<GuiMatrix>(id_, name_, width_, height_, xGrid, yGrid, value, mode, spacing_);
 }
 
 GuiColor* GuiPanel::addColor(int id_, std::string name_, int width_, int height_, ofRGBA value,
                              int mode) {
-    auto* w = new GuiColor;
-    w->init(id_, name_, nextWidgetX(), nextWidgetY(), width_, height_, value, mode);
-    appendWidget(w);
-    return w;
+    return addWidget<GuiColor>(id_, name_, width_, height_, value, mode);
 }
 
 GuiXYPad* GuiPanel::addXYPad(int id_, std::string name_, int width_, int height_, ofxVec2f min,
                              ofxVec2f max, ofxVec2f value, int display_, int steps_) {
-    auto* w = new GuiXYPad;
-    w->init(id_, name_, nextWidgetX(), nextWidgetY(), width_, height_, min, max, value, display_,
-            steps_);
-    appendWidget(w);
-    return w;
+    return addWidget<GuiXYPad>(id_, name_, width_, height_, min, max, value, display_, steps_);
 }
 
 GuiPoints* GuiPanel::addPoints(int id_, std::string name_, int width_, int height_, ofxVec2f min,
                                ofxVec2f max, ofxVec2f value, int display_, int steps_) {
-    auto* w = new GuiPoints;
-    w->init(id_, name_, nextWidgetX(), nextWidgetY(), width_, height_, min, max, value, display_,
-            steps_);
-    appendWidget(w);
-    return w;
+    return addWidget<GuiPoints>(id_, name_, width_, height_, min, max, value, display_, steps_);
 }
 
 GuiFiles* GuiPanel::addFiles(int id_, std::string name_, int width_, int height_,
                              std::string value, std::string subPath, std::string suffix) {
-    auto* w = new GuiFiles;
-    w->init(id_, name_, nextWidgetX(), nextWidgetY(), width_, height_, value, subPath, suffix);
-    appendWidget(w);
-    return w;
+    return addWidget<GuiFiles>(id_, name_, width_, height_, value, subPath, suffix);
 }
 
 namespace {

@@ -9,20 +9,13 @@ GuiPoints::GuiPoints() { type = kGui_Type_Points; }
 
 void GuiPoints::init(int id_, std::string name_, int x, int y, int width_, int height_,
                      ofxVec2f min_, ofxVec2f max_, ofxVec2f value_, int display_, int steps_) {
-    const int textHeight = name_.empty() ? 0 : globals->PARAMHEIGHT;
-    id = id_;
-    name = name_;
-    left = static_cast<float>(x);
-    top = static_cast<float>(y);
-    width = static_cast<float>(width_);
-    height = static_cast<float>(height_) + static_cast<float>(textHeight);
+    initLabelled(id_, name_, x, y, width_, height_);
     display = display_;
     steps = steps_;   // kept for saving; the curve never quantises
     min = min_;
     max = max_;
     range = ofxVec2f(max.x - min.x, max.y - min.y);
     value = value_;
-    setControlRegion(0, textHeight, width_, height_);
 
     const float mid = static_cast<float>(static_cast<double>(min.y) + static_cast<double>(range.y) * 0.5);
     points.clear();
@@ -179,9 +172,7 @@ void GuiPoints::draw() {
     const ofxVec2f c = localOf(value);
     const float s = static_cast<float>(globals->POINTSIZE);
     const float h = s * 0.5f;
-    ofFill();
-    GuiGlobals::setColor(globals->COVERCOLOR);
-    ofRect(controlX, controlY, controlWidth, controlHeight);
+    drawCover();
     ofNoFill();
     GuiGlobals::setColor(globals->CURVECOLOR);
     ofBeginShape();
@@ -201,15 +192,13 @@ void GuiPoints::draw() {
         const ofxVec2f l = localOf(p);
         ofRect(l.x - h, l.y - h, s, s);
     }
-    GuiGlobals::setColor(globals->FRAMECOLOR);
-    ofRect(controlX, controlY, controlWidth, controlHeight);
+    drawFrame();
     glPopMatrix();
 }
 
 void GuiPoints::saveToXml() {
-    const int index = saveObjectData();
+    if (!pushObjectData()) return;
     ofxXmlSettings& xml = globals->xml;
-    if (!xml.pushTag("OBJECT", index)) return;
     guiSaveFloat(xml, "MIN_X", min.x);
     guiSaveFloat(xml, "MIN_Y", min.y);
     guiSaveFloat(xml, "MAX_X", max.x);

@@ -12,16 +12,9 @@ GuiScope::GuiScope() {
 
 void GuiScope::init(int id_, std::string name_, int x, int y, int width_, int height_,
                     int length, ofxVec2f value_, int mode) {
-    const int textHeight = name_.empty() ? 0 : globals->PARAMHEIGHT;
-    id = id_;
-    name = name_;
-    left = static_cast<float>(x);
-    top = static_cast<float>(y);
-    width = static_cast<float>(width_);
-    height = static_cast<float>(height_) + static_cast<float>(textHeight);
+    initLabelled(id_, name_, x, y, width_, height_);
     display = mode;
     value = value_;
-    setControlRegion(0, textHeight, width_, height_);
 
     int count = length < 0 ? 0 : length;
     if (count > kMaxSamples) {
@@ -48,11 +41,7 @@ bool GuiScope::update(int id_, int valueKind, void* data, int) {
     return true;
 }
 
-bool GuiScope::mousePressed(int x, int y, int button) {
-    pressed = isPointInsideMe(mouseToLocal(x, y));
-    if (pressed) mouseDragged(x, y, button);
-    return pressed;
-}
+bool GuiScope::mousePressed(int x, int y, int button) { return pressAndDrag(x, y, button); }
 
 bool GuiScope::mouseDragged(int x, int y, int) {
     if (!pressed) return false;
@@ -65,11 +54,7 @@ bool GuiScope::mouseDragged(int x, int y, int) {
     return true;
 }
 
-bool GuiScope::mouseReleased(int, int, int) {
-    const bool was = pressed;
-    pressed = false;
-    return was;
-}
+bool GuiScope::mouseReleased(int, int, int) { return endPress(); }
 
 void GuiScope::buildFromXml() { report(kGui_Value_Point, &value, 16); }
 
@@ -81,9 +66,7 @@ void GuiScope::draw() {
                         name + ": sample " + floatToString(value.x, kGui_Format_Integer) +
                             " value " + floatToString(value.y, kGui_Format_Decimals4),
                         false);
-    ofFill();
-    GuiGlobals::setColor(globals->COVERCOLOR);
-    ofRect(controlX, controlY, controlWidth, controlHeight);
+    drawCover();
     if (pressed) {
         // Without samples the vertical line stays on the left edge.
         const ofxVec2f p = fractionToLocal(
@@ -108,15 +91,13 @@ void GuiScope::draw() {
         ofEndShape(false);
         glPopMatrix();
     }
-    GuiGlobals::setColor(globals->FRAMECOLOR);
-    ofRect(controlX, controlY, controlWidth, controlHeight);
+    drawFrame();
     glPopMatrix();
 }
 
 void GuiScope::saveToXml() {
-    const int index = saveObjectData();
+    if (!pushObjectData()) return;
     ofxXmlSettings& xml = globals->xml;
-    if (!xml.pushTag("OBJECT", index)) return;
     xml.setValue("LENGTH", sampleCount);
     guiSaveFloat(xml, "VALUE_X", value.x);
     guiSaveFloat(xml, "VALUE_Y", value.y);

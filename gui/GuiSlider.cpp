@@ -1,8 +1,8 @@
 #include "GuiSlider.h"
 
 #include <cmath>
-#include <cstdio>
 
+#include "GuiWidgetUtil.h"
 #include "ofGraphics.h"
 
 GuiSlider::GuiSlider() { type = kGui_Type_Slider; }
@@ -18,20 +18,13 @@ float GuiSlider::quantise(float v, float min, float range, int steps) {
 
 void GuiSlider::init(int id_, std::string name_, int x, int y, int width_, int height_,
                      float min_, float max_, float value_, int display_, int steps_) {
-    const int textHeight = name_.empty() ? 0 : globals->PARAMHEIGHT;
-    id = id_;
-    name = name_;
+    initLabelled(id_, name_, x, y, width_, height_);
     steps = steps_;
     display = display_;
-    left = static_cast<float>(x);
-    top = static_cast<float>(y);
-    width = static_cast<float>(width_);
-    height = static_cast<float>(height_) + static_cast<float>(textHeight);
     min = min_;
     max = max_;
     range = max - min;
     value = quantise(value_, min, range, steps);
-    setControlRegion(0, textHeight, width_, height_);
 }
 
 bool GuiSlider::update(int id_, int valueKind, void* data, int) {
@@ -46,16 +39,12 @@ void GuiSlider::draw() {
     glTranslatef(left, top, 0);
     if (!name.empty()) drawParamString(0, 0, name + ": " + floatToString(value, display), false);
     const float bar = guiRatio(value - min, range) * controlWidth;
-    ofFill();
-    GuiGlobals::setColor(globals->COVERCOLOR);
-    ofRect(controlX, controlY, controlWidth, controlHeight);
+    drawCover();
     GuiGlobals::setColor(globals->SLIDERCOLOR);
     ofRect(controlX, controlY, bar, controlHeight);
     GuiGlobals::setColor(globals->HANDLECOLOR);
     ofRect(bar, controlY, 1, controlHeight);
-    ofNoFill();
-    GuiGlobals::setColor(globals->FRAMECOLOR);
-    ofRect(controlX, controlY, controlWidth, controlHeight);
+    drawFrame();
     glPopMatrix();
 }
 
@@ -70,30 +59,17 @@ bool GuiSlider::mouseDragged(int x, int y, int) {
     return pressed;
 }
 
-bool GuiSlider::mousePressed(int x, int y, int button) {
-    pressed = isPointInsideMe(mouseToLocal(x, y));
-    if (pressed) mouseDragged(x, y, button);
-    return pressed;
-}
+bool GuiSlider::mousePressed(int x, int y, int button) { return pressAndDrag(x, y, button); }
 
-bool GuiSlider::mouseReleased(int, int, int) {
-    const bool was = pressed;
-    pressed = false;
-    return was;
-}
+bool GuiSlider::mouseReleased(int, int, int) { return endPress(); }
 
 void GuiSlider::buildFromXml() { report(kGui_Value_Float, &value, 4); }
 
 void GuiSlider::saveToXml() {
-    const int index = saveObjectData();
+    if (!pushObjectData()) return;
     ofxXmlSettings& xml = globals->xml;
-    if (!xml.pushTag("OBJECT", index)) return;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%f", static_cast<double>(min));
-    xml.setValue("MIN", std::string(buf));
-    std::snprintf(buf, sizeof buf, "%f", static_cast<double>(max));
-    xml.setValue("MAX", std::string(buf));
-    std::snprintf(buf, sizeof buf, "%f", static_cast<double>(value));
-    xml.setValue("VALUE", std::string(buf));
+    guiSaveFloat(xml, "MIN", min);
+    guiSaveFloat(xml, "MAX", max);
+    guiSaveFloat(xml, "VALUE", value);
     xml.popTag();
 }

@@ -10,13 +10,7 @@ GuiSwitch::GuiSwitch() { type = kGui_Type_Switch; }
 
 void GuiSwitch::init(int id_, std::string name_, int x, int y, int width_, int height_,
                      int min_, int max_, int value_, const std::string* labels_) {
-    const int textHeight = name_.empty() ? 0 : globals->PARAMHEIGHT;
-    id = id_;
-    name = name_;
-    left = static_cast<float>(x);
-    top = static_cast<float>(y);
-    width = static_cast<float>(width_);
-    height = static_cast<float>(height_) + static_cast<float>(textHeight);
+    initLabelled(id_, name_, x, y, width_, height_);
     // Worked in 64 bits: extreme MIN and MAX must not overflow.
     const long long span = static_cast<long long>(max_) - min_;
     const long long count = span + 1;
@@ -28,7 +22,6 @@ void GuiSwitch::init(int id_, std::string name_, int x, int y, int width_, int h
     max = max_;
     range = guiClampIndex(span, INT_MIN, INT_MAX);
     value = value_;
-    setControlRegion(0, textHeight, width_, height_);
 }
 
 bool GuiSwitch::update(int id_, int valueKind, void* data, int) {
@@ -37,11 +30,7 @@ bool GuiSwitch::update(int id_, int valueKind, void* data, int) {
     return true;
 }
 
-bool GuiSwitch::mousePressed(int x, int y, int button) {
-    pressed = isPointInsideMe(mouseToLocal(x, y));
-    if (pressed) mouseDragged(x, y, button);
-    return pressed;
-}
+bool GuiSwitch::mousePressed(int x, int y, int button) { return pressAndDrag(x, y, button); }
 
 bool GuiSwitch::mouseDragged(int x, int y, int) {
     if (!pressed) return false;
@@ -58,11 +47,7 @@ bool GuiSwitch::mouseDragged(int x, int y, int) {
     return pressed;
 }
 
-bool GuiSwitch::mouseReleased(int, int, int) {
-    const bool was = pressed;
-    pressed = false;
-    return was;
-}
+bool GuiSwitch::mouseReleased(int, int, int) { return endPress(); }
 
 void GuiSwitch::buildFromXml() {
     ofxXmlSettings& xml = globals->xml;
@@ -90,9 +75,7 @@ void GuiSwitch::draw() {
     glPushMatrix();
     glTranslatef(left, top, 0);
     if (!name.empty()) drawParamString(0, 0, name + ": " + positionText(), false);
-    ofFill();
-    GuiGlobals::setColor(globals->COVERCOLOR);
-    ofRect(controlX, controlY, controlWidth, controlHeight);
+    drawCover();
     if (max >= min) {   // MAX below MIN has no cells
         const float cell = controlWidth / (static_cast<float>(range) + 1.0f);
         const float x = static_cast<float>(static_cast<long long>(value) - min) * cell;
@@ -102,16 +85,13 @@ void GuiSwitch::draw() {
         GuiGlobals::setColor(globals->HANDLECOLOR);
         ofRect(x, controlY, cell, controlHeight);
     }
-    ofNoFill();
-    GuiGlobals::setColor(globals->FRAMECOLOR);
-    ofRect(controlX, controlY, controlWidth, controlHeight);
+    drawFrame();
     glPopMatrix();
 }
 
 void GuiSwitch::saveToXml() {
-    const int index = saveObjectData();
+    if (!pushObjectData()) return;
     ofxXmlSettings& xml = globals->xml;
-    if (!xml.pushTag("OBJECT", index)) return;
     xml.setValue("MIN", min);
     xml.setValue("MAX", max);
     xml.setValue("VALUE", value);

@@ -7,20 +7,13 @@ GuiXYPad::GuiXYPad() { type = kGui_Type_XYPad; }
 
 void GuiXYPad::init(int id_, std::string name_, int x, int y, int width_, int height_,
                     ofxVec2f min_, ofxVec2f max_, ofxVec2f value_, int display_, int steps_) {
-    const int textHeight = name_.empty() ? 0 : globals->PARAMHEIGHT;
-    id = id_;
-    name = name_;
-    left = static_cast<float>(x);
-    top = static_cast<float>(y);
-    width = static_cast<float>(width_);
-    height = static_cast<float>(height_) + static_cast<float>(textHeight);
+    initLabelled(id_, name_, x, y, width_, height_);
     display = display_;
     steps = steps_;   // kept for saving; the pad never quantises
     min = min_;
     max = max_;
     range = ofxVec2f(max.x - min.x, max.y - min.y);
     value = value_;
-    setControlRegion(0, textHeight, width_, height_);
 }
 
 bool GuiXYPad::update(int id_, int valueKind, void* data, int length) {
@@ -30,11 +23,7 @@ bool GuiXYPad::update(int id_, int valueKind, void* data, int length) {
     return true;
 }
 
-bool GuiXYPad::mousePressed(int x, int y, int button) {
-    pressed = isPointInsideMe(mouseToLocal(x, y));
-    if (pressed) mouseDragged(x, y, button);
-    return pressed;
-}
+bool GuiXYPad::mousePressed(int x, int y, int button) { return pressAndDrag(x, y, button); }
 
 bool GuiXYPad::mouseDragged(int x, int y, int) {
     if (!pressed) return false;
@@ -47,11 +36,7 @@ bool GuiXYPad::mouseDragged(int x, int y, int) {
     return pressed;
 }
 
-bool GuiXYPad::mouseReleased(int, int, int) {
-    const bool was = pressed;
-    pressed = false;
-    return was;
-}
+bool GuiXYPad::mouseReleased(int, int, int) { return endPress(); }
 
 void GuiXYPad::buildFromXml() { report(kGui_Value_Point, &value, 16); }
 
@@ -63,9 +48,7 @@ void GuiXYPad::draw() {
         ofxVec2f(guiRatio(value.x - min.x, range.x), guiRatio(value.y - min.y, range.y)));
     const float s = static_cast<float>(globals->POINTSIZE);
     const float h = s * 0.5f;
-    ofFill();
-    GuiGlobals::setColor(globals->COVERCOLOR);
-    ofRect(controlX, controlY, controlWidth, controlHeight);
+    drawCover();
     // An axis with an empty range has no place for its line, nor the handle.
     GuiGlobals::setColor(globals->AXISCOLOR);
     if (range.x != 0) ofLine(p.x + 0.5f, controlY, p.x + 0.5f, controlBottom);
@@ -75,15 +58,13 @@ void GuiXYPad::draw() {
         GuiGlobals::setColor(globals->HANDLECOLOR);
         ofRect(p.x - h, p.y - h, s, s);
     }
-    GuiGlobals::setColor(globals->FRAMECOLOR);
-    ofRect(controlX, controlY, controlWidth, controlHeight);
+    drawFrame();
     glPopMatrix();
 }
 
 void GuiXYPad::saveToXml() {
-    const int index = saveObjectData();
+    if (!pushObjectData()) return;
     ofxXmlSettings& xml = globals->xml;
-    if (!xml.pushTag("OBJECT", index)) return;
     guiSaveFloat(xml, "MIN_X", min.x);
     guiSaveFloat(xml, "MIN_Y", min.y);
     guiSaveFloat(xml, "MAX_X", max.x);

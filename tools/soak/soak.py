@@ -556,6 +556,9 @@ def main():
         peak = max(after)
         notes.append("resident memory: %.0f MB after warm-up, peak %.0f MB later, last %.0f MB"
                      % (baseline / 1024, peak / 1024, after[-1] / 1024))
+        step = max(1, len(rss_samples) // 10)
+        notes.append("resident memory over time (s: MB): " + ", ".join(
+            "%.0f: %.0f" % (t, kb / 1024) for t, kb in rss_samples[::step]))
         if peak > baseline + args.rss_growth_mb * 1024:
             fail("resident memory grew from %.0f MB to %.0f MB (bound +%.0f MB)"
                  % (baseline / 1024, peak / 1024, args.rss_growth_mb))
