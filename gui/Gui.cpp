@@ -35,46 +35,46 @@ void Gui::freeRetired() {
     for (GuiObject* p : doomed) delete p;
 }
 
-void Gui::update(int id, int valueKind, void* data, int length) {
-    if (!isActive && !doUpdate) return;
+template <class F>
+void Gui::offerToPanels(F call) {
     CallScope scope(this);
     const unsigned gen = generation_;
     // Indexed walk: a listener called from inside may rebuild the list.
     for (size_t i = 0; i < panels.size() && gen == generation_; ++i)
-        if (panels[i]->update(id, valueKind, data, length)) return;
+        if (call(panels[i])) return;
+}
+
+void Gui::update(int id, int valueKind, void* data, int length) {
+    if (!isActive && !doUpdate) return;
+    offerToPanels([&](GuiObject* p) { return p->update(id, valueKind, data, length); });
 }
 
 void Gui::draw() {
     if (!isActive) return;
-    CallScope scope(this);
-    const unsigned gen = generation_;
     ofEnableAlphaBlending();
-    for (size_t i = 0; i < panels.size() && gen == generation_; ++i) panels[i]->draw();
+    offerToPanels([](GuiObject* p) {
+        p->draw();
+        return false;
+    });
     ofDisableAlphaBlending();
 }
 
 void Gui::mousePressed(int x, int y, int button) {
     if (!isActive) return;
-    CallScope scope(this);
-    const unsigned gen = generation_;
-    for (size_t i = 0; i < panels.size() && gen == generation_; ++i)
-        if (panels[i]->mousePressed(x, y, button)) return;
+    offerToPanels([&](GuiObject* p) { return p->mousePressed(x, y, button); });
 }
 
 void Gui::mouseDragged(int x, int y, int button) {
     if (!isActive) return;
-    CallScope scope(this);
-    const unsigned gen = generation_;
-    for (size_t i = 0; i < panels.size() && gen == generation_; ++i)
-        if (panels[i]->mouseDragged(x, y, button)) return;
+    offerToPanels([&](GuiObject* p) { return p->mouseDragged(x, y, button); });
 }
 
 void Gui::mouseReleased(int x, int y, int button) {
     if (!isActive) return;
-    CallScope scope(this);
-    const unsigned gen = generation_;
-    for (size_t i = 0; i < panels.size() && gen == generation_; ++i)
-        panels[i]->mouseReleased(x, y, button);
+    offerToPanels([&](GuiObject* p) {   // every panel hears a release
+        p->mouseReleased(x, y, button);
+        return false;
+    });
 }
 
 GuiPanel* Gui::addPanel(int id, std::string name, int x, int y, int border, int spacing) {

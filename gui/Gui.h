@@ -48,6 +48,9 @@ private:
         Gui* gui;
     };
     void freeRetired();
+    // Hands a root call to each panel in turn until `call` returns true.
+    template <class F>
+    void offerToPanels(F call);
 
     std::vector<GuiObject*> retired_;
     int depth_ = 0;

@@ -16,17 +16,11 @@ void GuiKnob::init(int id_, std::string name_, int x, int y, int width_, int hei
     initLabelled(id_, name_, x, y, width_, height_);
     steps = steps_;
     display = display_;
-    min = min_;
-    max = max_;
-    range = max - min;
-    value = GuiSlider::quantise(value_, min, range, steps);
+    guiSetSliderRange(*this, min_, max_, value_);
 }
 
 bool GuiKnob::update(int id_, int valueKind, void* data, int) {
-    if (id_ != id) return false;
-    if (valueKind != kGui_Value_Float || data == nullptr) return true;
-    value = GuiSlider::quantise(*static_cast<float*>(data), min, range, steps);
-    return true;
+    return guiTakeSliderPush(*this, id_, valueKind, data);
 }
 
 bool GuiKnob::mousePressed(int x, int y, int button) {

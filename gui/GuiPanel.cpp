@@ -1,5 +1,7 @@
 #include "GuiPanel.h"
 
+#include <algorithm>
+
 #include "GuiSlider.h"
 #include "ofGraphics.h"
 
@@ -60,9 +62,9 @@ GuiObject* GuiPanel::readSlider(const GuiWidgetTags& t) {
 }
 
 bool GuiPanel::update(int id_, int valueKind, void* data, int length) {
-    for (GuiObject* w : widgets)
-        if (w->update(id_, valueKind, data, length)) return true;
-    return false;
+    return std::any_of(widgets.begin(), widgets.end(), [&](GuiObject* w) {
+        return w->update(id_, valueKind, data, length);
+    });
 }
 
 void GuiPanel::draw() {
@@ -93,12 +95,9 @@ bool GuiPanel::mousePressed(int x, int y, int button) {
     const ofxVec2f p = mouseToLocal(x, y);
     if (!isPointInsideMe(p)) return false;
     const LocalInts q = toWidgetInts(p);
-    bool taken = false;
-    for (GuiObject* w : widgets)
-        if (w->mousePressed(q.x, q.y, button)) {
-            taken = true;
-            break;
-        }
+    const bool taken = std::any_of(widgets.begin(), widgets.end(), [&](GuiObject* w) {
+        return w->mousePressed(q.x, q.y, button);
+    });
     pressed = true;
     return taken;
 }
@@ -106,19 +105,16 @@ bool GuiPanel::mousePressed(int x, int y, int button) {
 bool GuiPanel::mouseDragged(int x, int y, int button) {
     if (!pressed) return false;
     const LocalInts q = toWidgetInts(mouseToLocal(x, y));
-    for (GuiObject* w : widgets)
-        if (w->mouseDragged(q.x, q.y, button)) return true;
-    return false;
+    return std::any_of(widgets.begin(), widgets.end(), [&](GuiObject* w) {
+        return w->mouseDragged(q.x, q.y, button);
+    });
 }
 
 bool GuiPanel::mouseReleased(int x, int y, int button) {
     const LocalInts q = toWidgetInts(mouseToLocal(x, y));
-    bool taken = false;
-    for (GuiObject* w : widgets)
-        if (w->mouseReleased(q.x, q.y, button)) {
-            taken = true;
-            break;
-        }
+    const bool taken = std::any_of(widgets.begin(), widgets.end(), [&](GuiObject* w) {
+        return w->mouseReleased(q.x, q.y, button);
+    });
     pressed = false;
     return taken;
 }

@@ -99,7 +99,6 @@ void GuiScope::saveToXml() {
     if (!pushObjectData()) return;
     ofxXmlSettings& xml = globals->xml;
     xml.setValue("LENGTH", sampleCount);
-    guiSaveFloat(xml, "VALUE_X", value.x);
-    guiSaveFloat(xml, "VALUE_Y", value.y);
+    guiSavePoint(xml, "VALUE", value);
     xml.popTag();
 }

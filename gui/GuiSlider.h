@@ -28,3 +28,22 @@ public:
     float max = 0;
     float range = 0;
 };
+
+// The slider's value model, shared with the knob: W has the slider's min,
+// max, range, value and steps.
+template <class W>
+void guiSetSliderRange(W& w, float min, float max, float value) {
+    w.min = min;
+    w.max = max;
+    w.range = max - min;
+    w.value = GuiSlider::quantise(value, w.min, w.range, w.steps);
+}
+
+// A push for w's id: a float is taken quantised, any other kind taken and ignored.
+template <class W>
+bool guiTakeSliderPush(W& w, int id, int valueKind, void* data) {
+    if (id != w.id) return false;
+    if (valueKind != kGui_Value_Float || data == nullptr) return true;
+    w.value = GuiSlider::quantise(*static_cast<float*>(data), w.min, w.range, w.steps);
+    return true;
+}

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ofTypes.h"
 #include "ofxXmlSettings.h"
 
 // Clamps i into lo..hi (hi >= lo).
@@ -25,4 +26,10 @@ inline void guiSaveFloat(ofxXmlSettings& xml, const std::string& tag, float v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%f", static_cast<double>(v));
     xml.setValue(tag, std::string(buf));
+}
+
+// A point is written as two floats, TAG_X and TAG_Y.
+inline void guiSavePoint(ofxXmlSettings& xml, const std::string& tag, ofxVec2f p) {
+    guiSaveFloat(xml, tag + "_X", p.x);
+    guiSaveFloat(xml, tag + "_Y", p.y);
 }

@@ -65,11 +65,8 @@ void GuiXYPad::draw() {
 void GuiXYPad::saveToXml() {
     if (!pushObjectData()) return;
     ofxXmlSettings& xml = globals->xml;
-    guiSaveFloat(xml, "MIN_X", min.x);
-    guiSaveFloat(xml, "MIN_Y", min.y);
-    guiSaveFloat(xml, "MAX_X", max.x);
-    guiSaveFloat(xml, "MAX_Y", max.y);
-    guiSaveFloat(xml, "VALUE_X", value.x);
-    guiSaveFloat(xml, "VALUE_Y", value.y);
+    guiSavePoint(xml, "MIN", min);
+    guiSavePoint(xml, "MAX", max);
+    guiSavePoint(xml, "VALUE", value);
     xml.popTag();
 }
