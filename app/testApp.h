@@ -115,6 +115,7 @@ public:
     void LNchangeFolderStepPrepare();
     void LNchangeFolderStep();          // one step of the progressive folder loading
     void LNchangePageStep();            // one step of the progressive page loading
+    bool LNloadNextThumb();
     void LNclickChangeMovie(int i);
     // Replaces the player array of a page slot with one sized for clipList
     // (at least one entry) and loads clip i into entry i; clipIndex = i.

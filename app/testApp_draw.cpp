@@ -4,6 +4,16 @@
 
 #include <cstdio>
 
+namespace {
+// The frame's texts go through one string that keeps its capacity, so a
+// steady frame draws them without touching the heap.
+const std::string& reusedText(const char* text) {
+    static std::string reused;
+    reused.assign(text);
+    return reused;
+}
+}  // namespace
+
 void testApp::draw() {
     // 1
     if (screenState == SCREEN_REBUILD_GUI) LNrebuildGui();
@@ -44,7 +54,7 @@ void testApp::draw() {
     ofRect(815, 728, 200, 25);
     ofSetColor(255, 255, 255);
     if (ofTrueTypeFont* font = LNtextFont(textFont, false))
-        if (font->isLoaded()) font->drawString(std::string(textBuffer), 817, 748);
+        if (font->isLoaded()) font->drawString(reusedText(textBuffer), 817, 748);
 
     // 7
     LNtimeDisplay();
@@ -66,11 +76,11 @@ void testApp::draw() {
     if (fonts[FONT_VERDANA_8].isLoaded()) fonts[FONT_VERDANA_8].drawString(ofToString(f), 8, 764);
     std::snprintf(line, sizeof line, "FACE:%dx%d OUT:%dx%d", faceWidth, faceHeight, outWidth, outHeight);
     ofSetColor(200, 200, 200);
-    if (fonts[FONT_AUTOMAT_6].isLoaded()) fonts[FONT_AUTOMAT_6].drawString(line, 100, 764);
+    if (fonts[FONT_AUTOMAT_6].isLoaded()) fonts[FONT_AUTOMAT_6].drawString(reusedText(line), 100, 764);
     if (thumbLoading || pageChangeRequest) {
         std::snprintf(line, sizeof line, "       loading clip %d of %d.", thumbLoadCount, clipsOnPage);
         ofSetColor(180, 180, 180);
-        if (fonts[FONT_AUTOMAT_6].isLoaded()) fonts[FONT_AUTOMAT_6].drawString(line, 85, 750);
+        if (fonts[FONT_AUTOMAT_6].isLoaded()) fonts[FONT_AUTOMAT_6].drawString(reusedText(line), 85, 750);
     }
 
     // 10
@@ -84,7 +94,7 @@ void testApp::draw() {
         std::snprintf(line, sizeof line, "Press N to record.");
         ofSetColor(255, 255, 255);
     }
-    if (fonts[FONT_VERDANA_8].isLoaded()) fonts[FONT_VERDANA_8].drawString(line, 8, 750);
+    if (fonts[FONT_VERDANA_8].isLoaded()) fonts[FONT_VERDANA_8].drawString(reusedText(line), 8, 750);
 
     // 12
     glDisable(GL_BLEND);

@@ -87,29 +87,26 @@ void testApp::LNchangeFolderStepPrepare() {
     thumbLoadCount = 0;
 }
 
+// Loads the next thumbnail of the shown page; false once the page is complete.
+bool testApp::LNloadNextThumb() {
+    if (thumbLoadCount >= clipsOnPage) return false;
+    int clip = thumbLoadCount + THUMBS_PER_PAGE * (thumbPage - 1);
+    if (thumbLoadCount >= 0 && thumbLoadCount < thumbPlayerCount && clip >= 0 && clip < clipCount)
+        thumbPlayers[thumbLoadCount].loadMovie(clipList.getPath(clip));
+    thumbLoadCount++;
+    return true;
+}
+
 void testApp::LNchangeFolderStep() {
     float r = ofRandom(0, 2);
     if (!(r > 1)) return;
-    if (thumbLoadCount < clipsOnPage) {
-        int clip = thumbLoadCount + THUMBS_PER_PAGE * (thumbPage - 1);
-        if (thumbLoadCount >= 0 && thumbLoadCount < thumbPlayerCount && clip >= 0 && clip < clipCount)
-            thumbPlayers[thumbLoadCount].loadMovie(clipList.getPath(clip));
-        thumbLoadCount++;
-    } else {
-        thumbLoading = 0;
-    }
+    if (!LNloadNextThumb()) thumbLoading = 0;
 }
 
 void testApp::LNchangePageStep() {
     float r = ofRandom(0, 2);
     if (!(r > 1)) return;
-    if (thumbLoadCount < clipsOnPage) {
-        int clip = thumbLoadCount + THUMBS_PER_PAGE * (thumbPage - 1);
-        if (thumbLoadCount >= 0 && thumbLoadCount < thumbPlayerCount && clip >= 0 && clip < clipCount)
-            thumbPlayers[thumbLoadCount].loadMovie(clipList.getPath(clip));
-        thumbLoadCount++;
-        return;
-    }
+    if (LNloadNextThumb()) return;
     LNvideoThumbs();
     // Cells after a short page's last clip show the filler, not the old page.
     for (int k = std::max(thumbLoadCount, 0); k < THUMBS_PER_PAGE && k < thumbPlayerCount; k++)

@@ -73,7 +73,11 @@ std::string GuiColor::colorText() const {
 void GuiColor::draw() {
     glPushMatrix();
     glTranslatef(left, top, 0);
-    if (!name.empty()) drawParamString(0, 0, name + ": " + colorText(), false);
+    if (!name.empty()) {
+        std::string& text = labelText(name);
+        text += colorText();   // short enough to need no heap of its own
+        drawParamString(0, 0, text, false);
+    }
     drawCover();
 
     const float bars = static_cast<float>(barCount);

@@ -1,5 +1,7 @@
 #include "GuiFiles.h"
 
+#include <cstdio>
+
 #include "GuiWidgetUtil.h"
 #include "ofGraphics.h"
 #include "ofUtils.h"
@@ -87,8 +89,13 @@ void GuiFiles::buildFromXml() { report(kGui_Value_String, &value, 4); }
 void GuiFiles::draw() {
     glPushMatrix();
     glTranslatef(left, top, 0);
-    if (!name.empty())
-        drawParamString(0, 0, name + ": " + ofToString(count) + "/" + ofToString(selected + 1), false);
+    if (!name.empty()) {
+        char counts[32];
+        std::snprintf(counts, sizeof counts, "%d/%d", count, selected + 1);
+        std::string& text = labelText(name);
+        text += counts;
+        drawParamString(0, 0, text, false);
+    }
     drawCover();
     if (!value.empty())
         drawParamString(controlX + globals->FILESXTEXT, controlY + globals->FILESYTEXT, value, false);

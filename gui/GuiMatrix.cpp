@@ -113,7 +113,13 @@ void GuiMatrix::buildFromXml() {
 void GuiMatrix::draw() {
     glPushMatrix();
     glTranslatef(left, top, 0);
-    if (!name.empty()) drawParamString(0, 0, name + ": " + ofToString(value), false);
+    if (!name.empty()) {
+        char cell[16];
+        std::snprintf(cell, sizeof cell, "%d", value);
+        std::string& text = labelText(name);
+        text += cell;
+        drawParamString(0, 0, text, false);
+    }
     drawCover();
     if (cellCount > 0) {
         const int half = spacing / 2;

@@ -63,30 +63,54 @@ void GuiObject::drawString(ofTrueTypeFont& font, int xoff, int yoff, float x, fl
     }
 }
 
-void GuiObject::drawHeadString(float x, float y, std::string text, bool centre) {
+void GuiObject::drawHeadString(float x, float y, const std::string& text, bool centre) {
     drawString(globals->headFont, globals->HEADXOFF, globals->HEADYOFF, x, y, text, centre);
 }
 
-void GuiObject::drawParamString(float x, float y, std::string text, bool centre) {
+void GuiObject::drawParamString(float x, float y, const std::string& text, bool centre) {
     drawString(globals->paramFont, globals->PARAMXOFF, globals->PARAMYOFF, x, y, text, centre);
 }
 
 std::string GuiObject::floatToString(float v, int displayCode) {
-    switch (displayCode) {
-    case kGui_Format_Hex: {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "%X", static_cast<unsigned int>(guiToInt(v)));
-        return buf;
-    }
-    case kGui_Format_Integer: return ofToString(static_cast<double>(guiToInt(v)), 0);
-    case kGui_Format_Decimals2: return ofToString(static_cast<double>(v), 2);
-    case kGui_Format_Decimals4: return ofToString(static_cast<double>(v), 4);
-    default: return ofToString(static_cast<double>(v), 7);
-    }
+    std::string s;
+    appendFloat(s, v, displayCode);
+    return s;
 }
 
 std::string GuiObject::pointToString(ofxVec2f p, int displayCode) {
-    return floatToString(p.x, displayCode) + " " + floatToString(p.y, displayCode);
+    std::string s;
+    appendPoint(s, p, displayCode);
+    return s;
+}
+
+void GuiObject::appendFloat(std::string& out, float v, int displayCode) {
+    // Fixed notation as a stream prints it; room for the widest double.
+    char buf[400];
+    switch (displayCode) {
+    case kGui_Format_Hex:
+        std::snprintf(buf, sizeof buf, "%X", static_cast<unsigned int>(guiToInt(v)));
+        break;
+    case kGui_Format_Integer:
+        std::snprintf(buf, sizeof buf, "%.0f", static_cast<double>(guiToInt(v)));
+        break;
+    case kGui_Format_Decimals2: std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v)); break;
+    case kGui_Format_Decimals4: std::snprintf(buf, sizeof buf, "%.4f", static_cast<double>(v)); break;
+    default: std::snprintf(buf, sizeof buf, "%.7f", static_cast<double>(v)); break;
+    }
+    out += buf;
+}
+
+void GuiObject::appendPoint(std::string& out, ofxVec2f p, int displayCode) {
+    appendFloat(out, p.x, displayCode);
+    out += ' ';
+    appendFloat(out, p.y, displayCode);
+}
+
+std::string& GuiObject::labelText(const std::string& name) {
+    static std::string text;
+    text.assign(name);
+    text += ": ";
+    return text;
 }
 
 int GuiObject::saveObjectData() {

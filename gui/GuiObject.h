@@ -33,11 +33,17 @@ public:
     ofxVec2f fractionToLocal(ofxVec2f f) const;
 
     // Text in the head / param font and TEXTCOLOR, plus the style offsets.
-    void drawHeadString(float x, float y, std::string text, bool centre);
-    void drawParamString(float x, float y, std::string text, bool centre);
+    void drawHeadString(float x, float y, const std::string& text, bool centre);
+    void drawParamString(float x, float y, const std::string& text, bool centre);
 
     static std::string floatToString(float v, int displayCode);
     static std::string pointToString(ofxVec2f p, int displayCode);
+    // The same texts appended to out, which keeps its capacity between frames.
+    static void appendFloat(std::string& out, float v, int displayCode);
+    static void appendPoint(std::string& out, ofxVec2f p, int displayCode);
+    // "name: " in one buffer shared by the widgets' draw, all on the main
+    // thread, so a steady frame's labels do not allocate.
+    static std::string& labelText(const std::string& name);
 
     // Adds an OBJECT with the common fields to the shared document at its
     // current position; returns its index among its OBJECT siblings.

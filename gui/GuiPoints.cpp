@@ -166,9 +166,11 @@ ofxVec2f GuiPoints::localOf(ofxVec2f p) const {
 void GuiPoints::draw() {
     glPushMatrix();
     glTranslatef(left, top, 0);
-    if (!name.empty())
-        drawParamString(0, 0, name + ": " + pointToString(selected >= 0 ? output : value, display),
-                        false);
+    if (!name.empty()) {
+        std::string& text = labelText(name);
+        appendPoint(text, selected >= 0 ? output : value, display);
+        drawParamString(0, 0, text, false);
+    }
     const ofxVec2f c = localOf(value);
     const float s = static_cast<float>(globals->POINTSIZE);
     const float h = s * 0.5f;

@@ -61,11 +61,14 @@ void GuiScope::buildFromXml() { report(kGui_Value_Point, &value, 16); }
 void GuiScope::draw() {
     glPushMatrix();
     glTranslatef(left, top, 0);
-    if (!name.empty())
-        drawParamString(0, 0,
-                        name + ": sample " + floatToString(value.x, kGui_Format_Integer) +
-                            " value " + floatToString(value.y, kGui_Format_Decimals4),
-                        false);
+    if (!name.empty()) {
+        std::string& text = labelText(name);
+        text += "sample ";
+        appendFloat(text, value.x, kGui_Format_Integer);
+        text += " value ";
+        appendFloat(text, value.y, kGui_Format_Decimals4);
+        drawParamString(0, 0, text, false);
+    }
     drawCover();
     if (pressed) {
         // Without samples the vertical line stays on the left edge.

@@ -31,7 +31,11 @@ bool GuiSlider::update(int id_, int valueKind, void* data, int) {
 void GuiSlider::draw() {
     glPushMatrix();
     glTranslatef(left, top, 0);
-    if (!name.empty()) drawParamString(0, 0, name + ": " + floatToString(value, display), false);
+    if (!name.empty()) {
+        std::string& text = labelText(name);
+        appendFloat(text, value, display);
+        drawParamString(0, 0, text, false);
+    }
     const float bar = guiRatio(value - min, range) * controlWidth;
     drawCover();
     GuiGlobals::setColor(globals->SLIDERCOLOR);

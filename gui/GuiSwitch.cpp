@@ -1,10 +1,20 @@
 #include "GuiSwitch.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "GuiWidgetUtil.h"
 #include "ofGraphics.h"
 #include "ofUtils.h"
+
+namespace {
+// The label of the current position, or null where the number is shown.
+const std::string* labelAt(const std::vector<std::string>& labels, int value, int min) {
+    const long long index = static_cast<long long>(value) - min;
+    if (index < 0 || index >= static_cast<long long>(labels.size())) return nullptr;
+    return &labels[static_cast<size_t>(index)];
+}
+}  // namespace
 
 GuiSwitch::GuiSwitch() { type = kGui_Type_Switch; }
 
@@ -65,16 +75,24 @@ void GuiSwitch::buildFromXml() {
 }
 
 std::string GuiSwitch::positionText() const {
-    const long long index = static_cast<long long>(value) - min;
-    if (index >= 0 && index < static_cast<long long>(labels.size()))
-        return labels[static_cast<size_t>(index)];
+    if (const std::string* label = labelAt(labels, value, min)) return *label;
     return ofToString(value);
 }
 
 void GuiSwitch::draw() {
     glPushMatrix();
     glTranslatef(left, top, 0);
-    if (!name.empty()) drawParamString(0, 0, name + ": " + positionText(), false);
+    if (!name.empty()) {
+        std::string& text = labelText(name);
+        if (const std::string* label = labelAt(labels, value, min)) {
+            text += *label;
+        } else {
+            char number[16];
+            std::snprintf(number, sizeof number, "%d", value);
+            text += number;
+        }
+        drawParamString(0, 0, text, false);
+    }
     drawCover();
     if (max >= min) {   // MAX below MIN has no cells
         const float cell = controlWidth / (static_cast<float>(range) + 1.0f);

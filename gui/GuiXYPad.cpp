@@ -43,7 +43,11 @@ void GuiXYPad::buildFromXml() { report(kGui_Value_Point, &value, 16); }
 void GuiXYPad::draw() {
     glPushMatrix();
     glTranslatef(left, top, 0);
-    if (!name.empty()) drawParamString(0, 0, name + ": " + pointToString(value, display), false);
+    if (!name.empty()) {
+        std::string& text = labelText(name);
+        appendPoint(text, value, display);
+        drawParamString(0, 0, text, false);
+    }
     const ofxVec2f p = fractionToLocal(
         ofxVec2f(guiRatio(value.x - min.x, range.x), guiRatio(value.y - min.y, range.y)));
     const float s = static_cast<float>(globals->POINTSIZE);
