@@ -9,25 +9,10 @@
 #include <new>
 #include <thread>
 
+#include "main_thread_allocations.h"
 #include "testApp.h"
 
-namespace {
-std::thread::id mainThread;
-std::atomic<long> mainAllocations{0};
-bool counting = false;
-}  // namespace
-
-// GCC takes the free inside our own delete for a mismatch with our own new.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-// Counted, then handed to the library's own allocation.
-void* operator new(std::size_t n) {
-    if (counting && std::this_thread::get_id() == mainThread) mainAllocations++;
-    void* p = std::malloc(n ? n : 1);
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+using namespace mainThreadAllocations;
 
 int main(int argc, char** argv) {
     int frames = argc > 1 ? std::atoi(argv[1]) : 300;
@@ -53,14 +38,14 @@ int main(int argc, char** argv) {
     ofAppStep(30);
 
     auto run = [&](const char* what, auto&& step) {
-        mainAllocations = 0;
+        count = 0;
         counting = true;
         auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < frames; i++) step();
         auto t1 = std::chrono::steady_clock::now();
         counting = false;
         double ms = std::chrono::duration<double, std::milli>(t1 - t0).count() / frames;
-        printf("%-34s %8.2f ms/frame %10.2f allocations/frame\n", what, ms, double(mainAllocations) / frames);
+        printf("%-34s %8.2f ms/frame %10.2f allocations/frame\n", what, ms, double(count) / frames);
     };
     printf("\n%d frames at interface %dx%d, output %dx%d\n", frames, app->faceWidth, app->faceHeight, app->outWidth,
            app->outHeight);

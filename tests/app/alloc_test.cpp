@@ -11,24 +11,10 @@
 #include <thread>
 
 #include "GuiGlobals.h"
+#include "main_thread_allocations.h"
 #include "testApp.h"
 
-namespace {
-std::thread::id mainThread;
-std::atomic<long> mainAllocations{0};
-std::atomic<bool> counting{false};
-}  // namespace
-
-// GCC takes the free inside our own delete for a mismatch with our own new.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    if (counting && std::this_thread::get_id() == mainThread) mainAllocations++;
-    void* p = std::malloc(n ? n : 1);
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+using namespace mainThreadAllocations;
 
 TEST(SteadyFrame, AllocatesNothingOnTheMainThread) {
     setenv("LUNARDE_DATA", LUNARDE_REPO_DATA, 1);
@@ -51,10 +37,10 @@ TEST(SteadyFrame, AllocatesNothingOnTheMainThread) {
     app->masterFade = 0.2f;
     ofAppStep(30);   // the scene's buffers grow here
 
-    mainAllocations = 0;
+    count = 0;
     counting = true;
     ofAppStep(60);
     counting = false;
-    EXPECT_EQ(mainAllocations.load(), 0) << "heap allocations in 60 steady frames";
+    EXPECT_EQ(count.load(), 0) << "heap allocations in 60 steady frames";
     ofAppStop();
 }
