@@ -569,24 +569,40 @@ int ofGetHeight() { return st().frameH; }
 
 void ofReadFramePixels(int x, int y, int w, int h, unsigned char* rgb) {
     if (!rgb || w <= 0 || h <= 0) return;
-    std::memset(rgb, 0, size_t(w) * size_t(h) * 3);
     State& s = st();
-    if (!ofInternal::hasContext() || s.fbo == 0) return;
+    size_t bytes = size_t(w) * size_t(h) * 3;
+    if (!ofInternal::hasContext() || s.fbo == 0) {
+        std::memset(rgb, 0, bytes);
+        return;
+    }
     int fw = s.frameW, fh = s.frameH;
     int x0 = x < 0 ? 0 : x, x1 = x + w > fw ? fw : x + w;
     int top0 = y < 0 ? 0 : y, top1 = y + h > fh ? fh : y + h;   // rows counted from the top
-    if (x1 <= x0 || top1 <= top0) return;
+    if (x1 <= x0 || top1 <= top0) {
+        std::memset(rgb, 0, bytes);
+        return;
+    }
     int cw = x1 - x0, ch = top1 - top0;
-    std::vector<unsigned char> rows(size_t(cw) * size_t(ch) * 3);
+    // Only the part outside the frame is cleared; the rest is written below.
+    bool whole = cw == w && ch == h;
+    if (!whole) std::memset(rgb, 0, bytes);
     ofInternal::bindFrame();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, w);
+    // Read straight into the caller's rows, bottom-up as the frame has them,
+    // then turn them top-down in place: no frame-sized scratch buffer per call.
+    unsigned char* first = rgb + (size_t(top0 - y) * size_t(w) + size_t(x0 - x)) * 3;
+    glReadPixels(x0, fh - top1, cw, ch, GL_RGB, GL_UNSIGNED_BYTE, first);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glReadPixels(x0, fh - top1, cw, ch, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
-    for (int r = 0; r < ch; ++r) {
-        int windowRow = top1 - 1 - r;   // the frame's rows are bottom-up
-        const unsigned char* src = rows.data() + size_t(r) * size_t(cw) * 3;
-        unsigned char* dst = rgb + (size_t(windowRow - y) * size_t(w) + size_t(x0 - x)) * 3;
-        std::memcpy(dst, src, size_t(cw) * 3);
+    static std::vector<unsigned char> spare;   // one row; the GL thread is the only caller
+    size_t rowBytes = size_t(cw) * 3, stride = size_t(w) * 3;
+    if (spare.size() < rowBytes) spare.resize(rowBytes);
+    for (int a = 0, b = ch - 1; a < b; ++a, --b) {
+        unsigned char* ra = first + size_t(a) * stride;
+        unsigned char* rb = first + size_t(b) * stride;
+        std::memcpy(spare.data(), ra, rowBytes);
+        std::memcpy(ra, rb, rowBytes);
+        std::memcpy(rb, spare.data(), rowBytes);
     }
 }
 
