@@ -26,6 +26,10 @@ std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
+// Other tests' windows come and go on the same server while we walk the tree:
+// a window that vanished between the query and the fetch is simply not ours.
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
 // The top-level window with this exact title, or 0.
 Window findWindow(Display* d, const std::string& title) {
     Window root = DefaultRootWindow(d), parent = 0, *children = nullptr, found = 0;
@@ -46,15 +50,17 @@ Window findWindow(Display* d, const std::string& title) {
 void sendToWindow(const std::string& title, const std::function<void(Display*, Window)>& send) {
     Display* d = XOpenDisplay(nullptr);
     ASSERT_NE(d, nullptr);
+    XErrorHandler previous = XSetErrorHandler(ignoreXError);
     Window w = 0;
     for (int i = 0; i < 100 && !w; ++i) {
         w = findWindow(d, title);
         if (!w) usleep(20000);
     }
-    ASSERT_NE(w, 0u) << "no window titled " << title;
-    send(d, w);
-    XFlush(d);
+    if (w) send(d, w);
+    XSync(d, False);
     XCloseDisplay(d);
+    XSetErrorHandler(previous);
+    ASSERT_NE(w, 0u) << "no window titled " << title;
 }
 
 void sendKey(Display* d, Window w, KeySym sym) {
