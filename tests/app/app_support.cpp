@@ -1,6 +1,8 @@
 #include "app_support.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +29,23 @@ void run(const std::string& command) {
 }
 
 std::string shq(const std::string& s) { return "'" + s + "'"; }
+
+// A UDP port nobody holds right now, chosen by the kernel, so that tests
+// running side by side never share one; 0 if none could be had.
+int freeUdpPort() {
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0) return 0;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    close(fd);
+    return port;
+}
 
 }  // namespace
 
@@ -93,8 +112,8 @@ int indexOf(const ofxDirList& list, const std::string& clip) {
 
 Mixer::Mixer(const DataDir& data, int port) {
     static std::atomic<int> counter{0};
-    // A port of our own, so that tests running side by side never share one.
-    port_ = port > 0 ? port : 20000 + int((getpid() * 7 + counter++ * 131) % 30000);
+    port_ = port > 0 ? port : freeUdpPort();
+    if (port_ <= 0) port_ = 20000 + int((getpid() * 7 + counter++ * 131) % 30000);
     setenv("LUNARDE_OSC_PORT", std::to_string(port_).c_str(), 1);
     setenv("LUNARDE_SERIAL", "/nonexistent/lunarde-serial", 1);
     setenv("LUNARDE_DATA", data.root().c_str(), 1);
