@@ -9,6 +9,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -78,7 +79,8 @@ void ofVideoSetClock(std::function<double()> clock) {
 namespace {
 
 struct Picture {
-    std::vector<unsigned char> rgb;
+    // RGBA with opaque alpha: GL takes it as a plain copy, RGB it converts on every upload.
+    std::vector<unsigned char> rgba;
     int index = -1;       // frame number
     unsigned serial = 0;  // seek generation it was decoded for
 };
@@ -97,6 +99,8 @@ struct ofVideoPlayer::Impl {
 
     // main thread
     Picture front;
+    std::vector<unsigned char> rgb;      // front as RGB rows, made when asked for
+    bool rgbStale = true;
     ofTexture texture;
     bool textureStale = false;
     bool frameNew = false;
@@ -235,7 +239,7 @@ struct ofVideoPlayer::Impl {
         if (frame->width != width || frame->height != height) return false;
         if (!scaler || source != scalerFormat || fullRange != scalerRange) {
             sws_freeContext(scaler);
-            scaler = sws_getContext(width, height, source, width, height, AV_PIX_FMT_RGB24, SWS_BILINEAR,
+            scaler = sws_getContext(width, height, source, width, height, AV_PIX_FMT_RGBA, SWS_BILINEAR,
                                     nullptr, nullptr, nullptr);
             if (!scaler) return false;
             const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
@@ -243,10 +247,15 @@ struct ofVideoPlayer::Impl {
             scalerFormat = source;
             scalerRange = fullRange;
         }
-        into.rgb.resize(size_t(width) * height * 3);
-        uint8_t* planes[4] = {into.rgb.data(), nullptr, nullptr, nullptr};
-        int strides[4] = {width * 3, 0, 0, 0};
-        return sws_scale(scaler, frame->data, frame->linesize, 0, height, planes, strides) == height;
+        into.rgba.resize(size_t(width) * height * 4);
+        uint8_t* planes[4] = {into.rgba.data(), nullptr, nullptr, nullptr};
+        int strides[4] = {width * 4, 0, 0, 0};
+        if (sws_scale(scaler, frame->data, frame->linesize, 0, height, planes, strides) != height) return false;
+        // Drawn as opaque, like the RGB it stands for.
+        const AVPixFmtDescriptor* described = av_pix_fmt_desc_get(source);
+        if (described && (described->flags & AV_PIX_FMT_FLAG_ALPHA))
+            for (size_t i = 3; i < into.rgba.size(); i += 4) into.rgba[i] = 255;
+        return true;
     }
 
     int indexOfPts(int64_t pts) const {
@@ -362,12 +371,30 @@ struct ofVideoPlayer::Impl {
             std::swap(ready, front);
         }
         textureStale = true;
+        rgbStale = true;
         return true;
     }
 
+    unsigned char* pixels() {
+        if (front.rgba.empty()) return nullptr;
+        if (rgbStale) {
+            size_t count = size_t(width) * height;
+            rgb.resize(count * 3);
+            const unsigned char* from = front.rgba.data();
+            unsigned char* to = rgb.data();
+            for (size_t i = 0; i < count; ++i, from += 4, to += 3) {
+                to[0] = from[0];
+                to[1] = from[1];
+                to[2] = from[2];
+            }
+            rgbStale = false;
+        }
+        return rgb.data();
+    }
+
     void upload() {
-        if (!textureStale || !ofInternal::hasContext() || front.rgb.empty()) return;
-        texture.loadData(front.rgb.data(), width, height, GL_RGB);
+        if (!textureStale || !ofInternal::hasContext() || front.rgba.empty()) return;
+        texture.loadData(front.rgba.data(), width, height, GL_RGBA);
         textureStale = false;
     }
 };
@@ -621,7 +648,7 @@ void ofVideoPlayer::setLoopState(int state) {
 unsigned char* ofVideoPlayer::getPixels() {
     if (!impl_) return nullptr;
     impl_->take();
-    return impl_->front.rgb.empty() ? nullptr : impl_->front.rgb.data();
+    return impl_->pixels();
 }
 
 int ofVideoPlayer::getWidth() const { return impl_ ? impl_->width : 0; }
