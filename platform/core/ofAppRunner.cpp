@@ -10,7 +10,6 @@
 #include <GL/freeglut.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
-#include <malloc.h>
 
 #include <chrono>
 #include <csignal>
@@ -403,11 +402,6 @@ void ofSetupOpenGL(ofAppGlutWindow*, int w, int h, int screenMode) {
         ofSetFullscreen(screenMode == OF_FULLSCREEN);
         return;
     }
-    // Frame-sized buffers come and go with clips, sizes and recordings, from
-    // several threads. With glibc's sliding threshold they end up inside the
-    // heaps, which then fragment and grow for as long as the show runs; mapped
-    // on their own they go back to the system when freed.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     // glutInit would end the process silently without a display.
     const char* display = std::getenv("DISPLAY");
     Display* probe = (display && *display) ? XOpenDisplay(display) : nullptr;
