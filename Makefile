@@ -1,5 +1,13 @@
 # Set-up and entry points: `make run` and `make test`.
+#
+# `make build` and `make run` use the plain optimised build in $(BUILD), as do
+# the benchmarks. `make test` builds the whole tree, platform included, in
+# its own folder with the sanitizers and warnings as errors, and runs every
+# test there under a virtual X server: `make test SANITIZE=thread
+# TEST_BUILD=build-tsan` for data races (thread alone, without address).
 BUILD ?= build
+TEST_BUILD ?= build-test
+SANITIZE ?= address;undefined
 JOBS ?= $(shell nproc)
 XVFB = xvfb-run -a -s "-screen 0 5000x1200x24"
 
@@ -15,15 +23,15 @@ configure: deps
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
-	@scripts/make-data
 
 run: build
-	@if [ -x $(BUILD)/bin/lunarde/lunarde ]; then \
-	  if [ -n "$$DISPLAY" ]; then $(BUILD)/bin/lunarde/lunarde; else $(XVFB) $(BUILD)/bin/lunarde/lunarde; fi; \
-	else echo "the mixer is not built yet"; fi
+	@if [ -n "$$DISPLAY" ]; then $(BUILD)/bin/lunarde/lunarde; else $(XVFB) $(BUILD)/bin/lunarde/lunarde; fi
 
-test: build
-	@cd $(BUILD) && $(XVFB) ctest --output-on-failure -j $(JOBS)
+test: deps
+	@cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  "-DLUNARDE_SANITIZE=$(SANITIZE)" -DLUNARDE_WERROR=ON >/dev/null
+	@cmake --build $(TEST_BUILD) -j $(JOBS)
+	@cd $(TEST_BUILD) && $(XVFB) ctest --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD)

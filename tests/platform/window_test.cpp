@@ -242,6 +242,7 @@ TEST_F(Window, TexturesDrawUprightTintedInEveryFormat) {
 }
 
 TEST_F(Window, FramesKeepTheirContentsWhenNotCleared) {
+    delete app;   // each round makes its own
     for (bool automatic : {true, false}) {
         SCOPED_TRACE(automatic);
         log.clear();
