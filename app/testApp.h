@@ -123,6 +123,9 @@ public:
     // Name of folder n of folderList as the interface shows it (the entry's
     // own name, whatever the data folder's path); empty when out of range.
     std::string LNfolderName(int n) const;
+    // The same name as the interface fonts draw it (Latin-1), made when the
+    // folders are listed; empty when out of range.
+    const std::string& LNfolderLabel(int n) const;
 
     // Players. A video layer's (1..4) current player, or nullptr for any
     // other layer; the player may have no movie loaded.
@@ -131,6 +134,12 @@ public:
     ofVideoPlayer* LNpageZeroPlayer(int layer);
     // The player at clipIndex of a page slot 0..15, or nullptr.
     ofVideoPlayer* LNslotPlayer(int slot);
+    // A video layer's page has just become current: its clip takes the
+    // layer's volume.
+    void LNpageBecameCurrent(int layer);
+    // A video layer's visibility has just changed: a hidden layer's clip is
+    // paused; a shown layer's clip plays at the layer's speed and volume.
+    void LNvisibilityChanged(int layer);
 
     // Compositing (testApp_composite.cpp).
     void LNdrawLayers();                // the eight layer steps
@@ -154,6 +163,14 @@ public:
     void LNlistDirsDraw();
     void LNtimeDisplay();
     void LNrebuildGui();                // builds the language's definition file, timers off
+    // The rebuilds of the first frames: the language's file is built, but a
+    // value that an input changed since the previous build is kept, and the
+    // panels show it.
+    void LNrebuildGuiKeepingInputs();
+    // Moves every panel that does not lie wholly inside the interface area
+    // into it, at the place the layout keeps free there (after each build and
+    // each size change).
+    void LNplacePanels();
     void LNbrowserDraw();               // page strip, folder name and hover monitor of the grid
     void LNhelpDraw();                  // help overlay over the interface area
     // Interface texts and colours (testApp_interface.cpp).
@@ -219,7 +236,8 @@ public:
     float colorG[LAYER_COUNT] = {1, 1, 1, 1, 1, 1, 1, 1};
     float colorB[LAYER_COUNT] = {1, 1, 1, 1, 1, 1, 1, 1};
     int composite[LAYER_COUNT] = {};
-    float volume[VIDEO_LAYER_COUNT] = {1, 1, 1, 1};
+    // In the player's unit: 0 silent, 256 full.
+    float volume[VIDEO_LAYER_COUNT] = {256, 256, 256, 256};
     bool cameraMirror = false;
     int showPreview = 1;
     int fullPreview = 0;
@@ -234,7 +252,12 @@ public:
     // Thumbnail players of the shown page: thumbPlayerCount entries (<= 45).
     std::unique_ptr<ofVideoPlayer[]> thumbPlayers;
     int thumbPlayerCount = 0;
+    // The filler movie, opened once and shared by every cell after the last
+    // clip of a short page; thumbShowsFiller[k] says cell k shows it.
+    ofVideoPlayer thumbFiller;
+    bool thumbShowsFiller[THUMBS_PER_PAGE] = {};
     ofxDirList folderList;
+    std::vector<std::string> folderLabels;   // folder names in the fonts' Latin-1
     ofxDirList clipList;
     int showFolderList = -1;
     int folderPage = 1;
@@ -325,4 +348,36 @@ public:
 
     // Working text of the text layer, kept so that drawing allocates nothing.
     std::string textLine;
+
+    // ---- What the rebuilds of the first frames keep ----
+    // The parameters that the panels' elements set, as one value set.
+    struct PanelValues {
+        float speed[VIDEO_LAYER_COUNT], opacity[LAYER_COUNT], volume[VIDEO_LAYER_COUNT];
+        float colorR[LAYER_COUNT], colorG[LAYER_COUNT], colorB[LAYER_COUNT];
+        int composite[LAYER_COUNT];
+        ofRGBA guiColor;
+        uint32_t stepPeriod[VIDEO_LAYER_COUNT], stepLast[VIDEO_LAYER_COUNT];
+        uint32_t blinkPeriod[LAYER_COUNT], blinkLast[LAYER_COUNT];
+        uint32_t playheadPeriod[VIDEO_LAYER_COUNT], playheadLast[VIDEO_LAYER_COUNT];
+        uint32_t colorPeriod[LAYER_COUNT], colorLast[LAYER_COUNT];
+        uint32_t invertPeriod[LAYER_COUNT], invertLast[LAYER_COUNT];
+        uint32_t scalePeriod3D, scaleLast3D, rotationPeriod3D, rotationLast3D;
+        int textX, textY;
+        float masterFade;
+        unsigned int lightPaintDuration;
+        float stretchX, stretchY, stretchSpeed;
+    };
+    PanelValues LNpanelValues() const;
+    // The values as the last build left them; set by setup and every rebuild.
+    PanelValues builtValues{};
+    // While an automatic rebuild runs, the playhead elements' start values do
+    // not move the clips.
+    bool keepingInputs = false;
+    // The next rebuild is one of the first frames' (true) or the language
+    // switch's, which resets every value to the file's (false).
+    bool rebuildKeepsInputs = true;
+
+    // Each panel of the last language build with the place its file gives it.
+    struct PanelPlace { GuiObject* panel; float left, top; };
+    std::vector<PanelPlace> panelPlaces;
 };

@@ -103,9 +103,10 @@ void testApp::patchArduino(int pin) {
         pushFloat(e.id, opacity[L - 1]);
         break;
     case Patch::Volume: {
-        float v = float(100.0 * unit);
+        // The whole travel of the knob, silent to full, on the clip heard.
+        float v = float(256.0 * unit);
         volume[L - 1] = v;
-        if (ofVideoPlayer* clip = LNpageZeroPlayer(L)) clip->setVolume(int(v));
+        if (ofVideoPlayer* clip = LNcurrentPlayer(L)) clip->setVolume(int(v));
         pushFloat(e.id, v);
         break;
     }

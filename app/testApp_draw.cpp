@@ -15,8 +15,12 @@ const std::string& reusedText(const char* text) {
 }  // namespace
 
 void testApp::draw() {
-    // 1
-    if (screenState == SCREEN_REBUILD_GUI) LNrebuildGui();
+    // 1: the rebuilds of the first frames keep what the inputs set meanwhile.
+    if (screenState == SCREEN_REBUILD_GUI) {
+        if (rebuildKeepsInputs) LNrebuildGuiKeepingInputs();
+        else LNrebuildGui();
+        rebuildKeepsInputs = false;
+    }
 
     // 2: interface image and the camera's status icons.
     glDisable(GL_BLEND);
@@ -107,10 +111,11 @@ void testApp::draw() {
         splashScreen.draw(0, 0, 1024, 768);
     }
 
-    // 14: once the start-up has settled, timers off and the panels built again.
+    // 14: once the start-up has settled, the panels are built again; values
+    // that an input set before are kept, timers included.
     if (ofGetFrameNum() == 60) {
-        LNtimersOff();
         screenState = SCREEN_REBUILD_GUI;
+        rebuildKeepsInputs = true;
     }
 
     // 15

@@ -129,7 +129,7 @@ void testApp::LNoscDispatch(const ofxOscMessage& m) {
         break;
     case Osc::Visibility: {
         visibility[L - 1] = visibilityOf(m.getArgAsInt32(0));
-        if (ofVideoPlayer* clip = LNcurrentPlayer(L)) clip->setPaused(visibility[L - 1] == -1);
+        if (L <= LAYER_VIDEO_4) LNvisibilityChanged(L);
         break;
     }
     case Osc::Reverse: {

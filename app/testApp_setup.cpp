@@ -89,6 +89,8 @@ void testApp::setup() {
 
     // 7
     folderCount = folderList.listDir("_videos");
+    folderLabels.clear();
+    for (int n = 0; n < folderCount; n++) folderLabels.push_back(ofUtf8ToLatin1(folderList.getName(n)));
 
     // 8
     ofSeedRandom(ofGetSeconds() * 16);
@@ -106,7 +108,9 @@ void testApp::setup() {
     showPreview = 1;
     fullPreview = 0;
 
-    // 11: each slot starts on a random clip, never the last of a longer list.
+    // 11: each slot starts on a random clip, never the last of a longer list,
+    // at full volume.
+    for (int l = 0; l < VIDEO_LAYER_COUNT; l++) volume[l] = 256.0f;
     for (int s = 0; s < PAGE_SLOT_COUNT; s++) {
         int r = 0;
         if (clipCount > 0) {
@@ -123,11 +127,15 @@ void testApp::setup() {
     thumbPage = 1;
     LNchangeFolder();
     LNvideoThumbs();
+    // The filler of short thumbnail pages, opened once for all cells.
+    thumbFiller.loadMovie("interface/null.mov");
+    thumbFiller.setLoopState(OF_LOOP_NORMAL);
+    thumbFiller.setVolume(0);
 
     // 15: layer defaults
     for (int l = 0; l < VIDEO_LAYER_COUNT; l++) {
         speed[l] = 1.0f;
-        volume[l] = 1.0f;
+        volume[l] = 256.0f;
         autoAdvance[l] = -1;
         currentPage[l] = 0;
     }
@@ -223,6 +231,10 @@ void testApp::setup() {
     static const char* const kDefaultPatches[6] = {"layerOpacity1", "layerOpacity2", "layerOpacity3",
                                                    "layerOpacity4", "layerOpacity5", "layerOpacity7"};
     for (int k = 0; k < 6; k++) pinPatch[k] = kDefaultPatches[k];
+
+    // The values the next rebuild compares with to tell what an input changed.
+    builtValues = LNpanelValues();
+    rebuildKeepsInputs = true;
 
     // 29: last, so that no message arrives while setting up.
     printf("listening for osc messages on port %d\n", oscPort);

@@ -633,6 +633,8 @@ void ofVideoPlayer::setVolume(int volume) {
     if (impl_->sound) impl_->sound->setVolume(impl_->volume);
 }
 
+int ofVideoPlayer::getVolume() const { return impl_ ? impl_->volume : 0; }
+
 void ofVideoPlayer::setLoopState(int state) {
     if (!impl_) return;
     if (state != OF_LOOP_NONE && state != OF_LOOP_PALINDROME) state = OF_LOOP_NORMAL;

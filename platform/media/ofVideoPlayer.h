@@ -29,6 +29,7 @@ public:
     void setSpeed(float speed);  // negative plays backwards
     float getSpeed() const;
     void setVolume(int volume);  // 256 full, 0 silent
+    int getVolume() const;       // the volume set, 0..256; 0 without a movie
     void setLoopState(int state);   // OF_LOOP_NORMAL until set
     unsigned char* getPixels();  // RGB rows top-down of the shown frame; null without a movie
     int getWidth() const;

@@ -124,7 +124,25 @@ TEST_F(MixerArduino, PatchTable) {
          {{8, F, 5}}},
         {"layerSpeed1", 2, 512, [&](testApp& a) { EXPECT_FLOAT_EQ(a.speed[0], float(5.0 * half)); },
          {{8, F, float(5.0 * half)}}},
-        {"layerVolume2", 0, 1023, [](testApp& a) { EXPECT_FLOAT_EQ(a.volume[1], 100.0f); }, {{41, F, 100}}},
+        // The whole travel is silent to full, on the clip heard (the current page's).
+        {"layerVolume2", 0, 1023,
+         [](testApp& a) {
+             EXPECT_FLOAT_EQ(a.volume[1], 256.0f);
+             EXPECT_EQ(a.LNcurrentPlayer(2)->getVolume(), 256);
+         },
+         {{41, F, 256}}},
+        {"layerVolume2", 0, 0,
+         [](testApp& a) {
+             EXPECT_FLOAT_EQ(a.volume[1], 0.0f);
+             EXPECT_EQ(a.LNcurrentPlayer(2)->getVolume(), 0);
+         },
+         {{41, F, 0}}},
+        {"layerVolume3", 0, 512,
+         [&](testApp& a) {
+             EXPECT_FLOAT_EQ(a.volume[2], float(256.0 * half));
+             EXPECT_EQ(a.LNcurrentPlayer(3)->getVolume(), int(256.0 * half));
+         },
+         {{42, F, float(256.0 * half)}}},
         {"layerPlayhead3", 0, 512, [](testApp&) {}, {{26, F, float(half)}}},
         {"masterFader", 4, 512, [&](testApp& a) { EXPECT_FLOAT_EQ(a.masterFade, float(half)); },
          {{93, F, float(100.0 * half)}}},
@@ -161,6 +179,26 @@ TEST_F(MixerArduino, PatchTable) {
             EXPECT_NEAR(got[k].value, c.pushes[k].value, 1e-4);
         }
     }
+}
+
+// The knob acts on the clip heard, whatever page the layer plays; the other
+// pages take the layer's volume when they become current.
+TEST_F(MixerArduino, VolumePatchActsOnTheCurrentPage) {
+    makeReady();
+    for (auto& p : app->pinPatch) p.clear();
+    app->pinPatch[2] = "layerVolume3";
+    app->currentPage[2] = 2;
+    reading(2, 300);
+    app->LNarduinoUpdate();
+    const int v = int(256.0 * 300 / 1023.0);
+    EXPECT_EQ(app->LNcurrentPlayer(3)->getVolume(), v);
+    EXPECT_EQ(app->LNslotPlayer(0 * 4 + 2)->getVolume(), 256);
+    EXPECT_EQ(app->LNslotPlayer(3 * 4 + 2)->getVolume(), 256);
+    app->pinPatch[2].clear();
+    app->selectedLayer = 3;
+    app->keyPressed(OF_KEY_PAGE_DOWN);   // page 3 becomes current
+    EXPECT_EQ(app->currentPage[2], 3);
+    EXPECT_EQ(app->LNcurrentPlayer(3)->getVolume(), v);
 }
 
 TEST_F(MixerArduino, HigherPinWinsAndOscIsOverriddenAtTheNextUpdate) {
