@@ -3,6 +3,7 @@
 // panel over a click region or an interface text, and the rebuilds.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -201,6 +202,41 @@ TEST_F(Panels, NoPanelOverAClickRegionOrText) {
                 EXPECT_FALSE(overlaps) << lang << ": panels " << p->id << " and " << q->id;
             }
         }
+    }
+}
+
+// What reaches the projector and the snapshots holds nothing of the
+// interface: at every size, in both languages, a snapshot is the same with
+// the panels shown and hidden.
+TEST_F(Panels, SnapshotsHoldNoPanelAtAnySize) {
+    int taken = 0;
+    auto snapshot = [&]() {
+        a().snapshotRequest = true;
+        m->frames(1);   // the update grabs what the previous draw left
+        ofImage shot;
+        char name[32];
+        std::snprintf(name, sizeof name, "snapshot_%03d.bmp", taken++);
+        EXPECT_TRUE(shot.loadImage(data.path(name))) << name;
+        std::vector<unsigned char> px;
+        if (unsigned char* p = shot.getPixels())
+            px.assign(p, p + size_t(shot.getWidth()) * shot.getHeight() * (shot.bpp / 8));
+        return px;
+    };
+    for (char lang : {'P', 'E'})
+    for (int size = 1; size <= 4; size++) {
+        if (lang == 'E' && size == 1) switchLanguage();
+        SCOPED_TRACE(testing::Message() << lang << " at interface size " << size);
+        a().interfaceSizeIndex = size;
+        a().LNchangeResolution();
+        m->frames(2);
+        std::vector<unsigned char> shown = snapshot();
+        a().gui->isActive = false;
+        m->frames(1);
+        std::vector<unsigned char> hidden = snapshot();
+        a().gui->isActive = true;
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.size(), size_t(640 * 480 * 3));
+        EXPECT_TRUE(shown == hidden) << "a panel shows in the snapshot";
     }
 }
 
