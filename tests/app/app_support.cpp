@@ -110,14 +110,16 @@ int indexOf(const ofxDirList& list, const std::string& clip) {
     return -1;
 }
 
-Mixer::Mixer(const DataDir& data, int port) {
+Mixer::Mixer(const DataDir& data, int port) : Mixer(data.root(), port) {}
+
+Mixer::Mixer(const std::string& dataRoot, int port) {
     static std::atomic<int> counter{0};
     port_ = port > 0 ? port : freeUdpPort();
     if (port_ <= 0) port_ = 20000 + int((getpid() * 7 + counter++ * 131) % 30000);
     setenv("LUNARDE_OSC_PORT", std::to_string(port_).c_str(), 1);
     setenv("LUNARDE_SERIAL", "/nonexistent/lunarde-serial", 1);
-    setenv("LUNARDE_DATA", data.root().c_str(), 1);
-    ofSetDataPathRoot(data.root());
+    setenv("LUNARDE_DATA", dataRoot.c_str(), 1);
+    ofSetDataPathRoot(dataRoot);
     static ofAppGlutWindow window;
     static bool windowOpen = false;
     if (!windowOpen) {
