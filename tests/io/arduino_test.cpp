@@ -128,36 +128,6 @@ TEST(FirmataBoard, ReportingRequestsAndSplitAnalogReadsOverThePty) {
     EXPECT_EQ(board.getAnalog(0), -1);
 }
 
-TEST(FirmataBoard, BoardThatVanishesIsClosedOnceAndDropsItsReadings) {
-    ManualClock clock;
-    FakeBoard fake;
-    ASSERT_TRUE(fake.ok());
-    ofArduino board;
-    ASSERT_TRUE(board.connect(fake.slaveName(), 57600));
-    fake.releaseSlave();
-    clock.ms += 4000;
-    fake.send(analogMessage(2, 512));
-    ASSERT_TRUE(iotest::waitFor([&] {
-        board.update();
-        return board.getAnalog(2) == 512;
-    }));
-    fake.closeBoard();
-    testing::internal::CaptureStdout();
-    for (int k = 0; k < 100; ++k) board.update();
-    board.sendAnalogPinReporting(0, 2);
-    // Its device is gone for good: the attempts to reopen it say nothing.
-    for (int k = 0; k < 10; ++k) {
-        clock.ms += 2000;
-        EXPECT_FALSE(board.reconnectIfGone());
-    }
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
-    EXPECT_FALSE(board.isConnected());
-    EXPECT_TRUE(board.isGone());
-    EXPECT_EQ(board.getAnalog(2), -1);
-    EXPECT_FALSE(board.isArduinoReady()) << "a gone board's last readings would go on being applied";
-}
-
 // A device path that a board leaves and comes back to, as a USB serial board
 // unplugged and plugged in again: a link to a pseudo-terminal, made anew.
 class BoardPath {
@@ -185,6 +155,38 @@ private:
     std::string path_;
     std::unique_ptr<FakeBoard> board_;
 };
+
+TEST(FirmataBoard, BoardThatVanishesIsClosedOnceAndDropsItsReadings) {
+    ManualClock clock;
+    // Through a link of its own: a pseudo-terminal's name, once free, may be
+    // given to another process's, and the attempts to reopen would find it.
+    BoardPath device;
+    ASSERT_TRUE(device.plug());
+    ofArduino board;
+    ASSERT_TRUE(board.connect(device.path(), 57600));
+    device.board().releaseSlave();
+    clock.ms += 4000;
+    device.board().send(analogMessage(2, 512));
+    ASSERT_TRUE(iotest::waitFor([&] {
+        board.update();
+        return board.getAnalog(2) == 512;
+    }));
+    device.unplug();
+    testing::internal::CaptureStdout();
+    for (int k = 0; k < 100; ++k) board.update();
+    board.sendAnalogPinReporting(0, 2);
+    // Its device is gone for good: the attempts to reopen it say nothing.
+    for (int k = 0; k < 10; ++k) {
+        clock.ms += 2000;
+        EXPECT_FALSE(board.reconnectIfGone());
+    }
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_FALSE(board.isConnected());
+    EXPECT_TRUE(board.isGone());
+    EXPECT_EQ(board.getAnalog(2), -1);
+    EXPECT_FALSE(board.isArduinoReady()) << "a gone board's last readings would go on being applied";
+}
 
 TEST(FirmataBoard, BoardPluggedInAgainIsReopenedEveryTwoSecondsAndWaitedForAgain) {
     ManualClock clock;

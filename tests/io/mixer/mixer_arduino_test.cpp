@@ -199,8 +199,11 @@ TEST_F(MixerArduino, BoardThatGoesAwayLeavesTheMixerRunning) {
     app->opacity[0] = 0.2f;
     app->update();
     EXPECT_FLOAT_EQ(app->opacity[0], 0.2f);
-    ArduinoClock::ms() += 10000;
-    ofAppStep(3);   // whole frames, drawing included (the first builds the panels)
+    // Whole frames, drawing included (the first builds the panels). The clock
+    // stays short of a reopen attempt: the pseudo-terminal's name may already
+    // belong to another process's (the reopening has its own test, on a path of its own).
+    ArduinoClock::ms() += 1500;
+    ofAppStep(3);
     app->opacity[0] = 0.2f;
     ofAppStep(2);
     EXPECT_FLOAT_EQ(app->opacity[0], 0.2f);
