@@ -265,10 +265,11 @@ void testApp::LNoscDispatch(const ofxOscMessage& m) {
         if (pin < 0 || pin > 5) {
             static ofxOscLineLimit lines;
             uint64_t n = 0;
-            if (lines.add(1, &n))
+            if (lines.add(1, &n)) {
                 printf("osc: /arduino/learn takes a pin number 0..5, not %d; %llu such message(s) so far\n", pin,
                        (unsigned long long)n);
-            fflush(stdout);
+                fflush(stdout);
+            }
             break;
         }
         learnPin[pin] = true;
