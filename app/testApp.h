@@ -82,6 +82,8 @@ enum {
 // Defaults of the settings that the environment can override.
 #define LUNARDE_DEFAULT_SERIAL "/dev/cu.usbserial-A6008lUz"
 enum { LUNARDE_DEFAULT_OSC_PORT = 12345, LUNARDE_ARDUINO_BAUD = 57600 };
+// Element ids of the learn buttons of the board's pins 0..5 (language panels).
+enum { LEARN_BUTTON_PIN_0 = 130 };
 
 class testApp : public ofBaseApp, public GuiListener {
 public:
@@ -186,6 +188,8 @@ public:
     // Arduino (testApp_arduino.cpp): polling step of update, and one pin's patch.
     void LNarduinoUpdate();
     void patchArduino(int pin);
+    // A report of a pin's learn button arms or disarms the pin; false for other elements.
+    bool LNlearnButton(int id, int valueKind, const void* data);
 
     // Recording and snapshots (testApp_record.cpp).
     void LNrecordingPrepare();
@@ -337,6 +341,7 @@ public:
     ofArduino arduino;
     bool analogReportingSent = false;
     bool learnPin[6] = {};
+    bool learnShown[6] = {};            // what each pin's learn button shows
     std::string pinPatch[6] = {"layerOpacity1", "layerOpacity2", "layerOpacity3",
                                "layerOpacity4", "layerOpacity5", "layerOpacity7"};
     ofxOscReceiver oscReceiver;
@@ -344,6 +349,7 @@ public:
     // ---- Settings (environment, with these defaults) ----
     std::string serialDevice = LUNARDE_DEFAULT_SERIAL;   // LUNARDE_SERIAL
     int oscPort = LUNARDE_DEFAULT_OSC_PORT;               // LUNARDE_OSC_PORT
+    std::string oscAddress;             // LUNARDE_OSC_ADDRESS; empty: every local address
     bool oscListening = false;          // the receiver bound its port
 
     // Working text of the text layer, kept so that drawing allocates nothing.

@@ -82,6 +82,7 @@ RowKind rowKind(int id) {
 }  // namespace
 
 void testApp::handleGui(int id, int valueKind, void* data, int /*length*/) {
+    if (LNlearnButton(id, valueKind, data)) return;
     RowKind row = rowKind(id);
     if (row == ROW_NONE) return;
 

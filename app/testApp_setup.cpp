@@ -50,6 +50,7 @@ const FontSpec kFonts[FONT_COUNT] = {
 testApp::testApp() {
     serialDevice = ofGetEnv("LUNARDE_SERIAL", LUNARDE_DEFAULT_SERIAL);
     oscPort = oscPortSetting();
+    oscAddress = ofGetEnv("LUNARDE_OSC_ADDRESS", "");
 }
 
 testApp::~testApp() {
@@ -236,11 +237,14 @@ void testApp::setup() {
     builtValues = LNpanelValues();
     rebuildKeepsInputs = true;
 
-    // 29: last, so that no message arrives while setting up.
-    printf("listening for osc messages on port %d\n", oscPort);
+    // 29: last, so that no message arrives while setting up. A port that
+    // cannot be bound gets the receiver's own line instead; the mixer runs without OSC.
+    oscListening = oscReceiver.setup(oscPort, oscAddress);
+    if (oscListening) {
+        if (oscAddress.empty()) printf("listening for osc messages on port %d\n", oscReceiver.getPort());
+        else printf("listening for osc messages on port %d at %s\n", oscReceiver.getPort(), oscAddress.c_str());
+    }
     fflush(stdout);
-    // A port that cannot be bound gets the receiver's own line; the mixer runs without OSC.
-    oscListening = oscReceiver.setup(oscPort);
 }
 
 void testApp::LNtimersOff() {

@@ -475,7 +475,9 @@ TEST(Setup, OscPortSettingAndATakenPort) {
     testing::internal::CaptureStdout();
     Mixer m(data, taken);
     std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_NE(printed.find("listening for osc messages on port " + std::to_string(taken) + "\n"), std::string::npos);
+    // Only the line that says the port is taken, not one that claims it listens.
+    EXPECT_EQ(printed.find("listening for osc messages"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("cannot listen on UDP port " + std::to_string(taken)), std::string::npos) << printed;
     EXPECT_FALSE(m->oscListening);
     m.frames(3);
     EXPECT_EQ(m.out(320, 240), clipColour("red")) << "the mixer runs on";

@@ -42,6 +42,7 @@ std::set<int> expectedIds() {
     auto range = [&](int a, int b) { for (int i = a; i <= b; i++) ids.insert(i); };
     range(8, 11); range(16, 27); range(36, 43); range(48, 90);
     ids.insert(93); ids.insert(94); range(96, 99);
+    range(LEARN_BUTTON_PIN_0, LEARN_BUTTON_PIN_0 + 5);   // the board pins' learn buttons
     return ids;
 }
 
@@ -101,7 +102,8 @@ TEST_F(Panels, EveryElementOnceWithItsKindAndRange) {
             std::string what = std::string(1, lang) + ": element " + std::to_string(id);
             bool colour = (id >= 36 && id <= 39) || (id >= 52 && id <= 55);
             bool mode = id >= 84 && id <= 90;
-            int want = colour ? kGui_Type_Color : mode ? kGui_Type_Switch : kGui_Type_Slider;
+            bool learn = id >= LEARN_BUTTON_PIN_0 && id <= LEARN_BUTTON_PIN_0 + 5;
+            int want = colour ? kGui_Type_Color : mode ? kGui_Type_Switch : learn ? kGui_Type_Button : kGui_Type_Slider;
             ASSERT_EQ(w->type, want) << what;
             if (mode) {
                 // Every mode a layer can be drawn with, the camera's included.
