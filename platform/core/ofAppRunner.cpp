@@ -332,8 +332,16 @@ void measureFrame() {
         --s.recentCount;
     }
     if (s.recentCount < 2) return;
-    double span = t - s.recentTimes[s.recentStart];
-    if (span > 0) s.frameRate = float(double(s.recentCount - 1) / span);
+    double first = s.recentTimes[s.recentStart];
+    double second = s.recentTimes[(s.recentStart + 1) % cap];
+    if (t - first <= 1.0) {
+        if (t > first) s.frameRate = float(double(s.recentCount - 1) / (t - first));
+        return;
+    }
+    // Exactly the last second: the frame that straddles its start counts for
+    // the part of it inside, so the rate does not jump with where frames fall.
+    double inside = (second - (t - 1.0)) / (second - first);
+    s.frameRate = float(double(s.recentCount - 2) + inside);
 }
 
 void runFrame() {

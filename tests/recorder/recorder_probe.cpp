@@ -215,8 +215,10 @@ Layout readLayout(const std::string& file) {
 
 std::string decodeErrors(const std::string& file) {
     int status = 0;
+    // Frames pass as they are: a frame rate made up for the output would
+    // drop or repeat frames of a movie whose frames last as long as they took.
     std::string out = run(std::string(FFMPEG_EXE) + " -nostdin -v error -i " + quote(file) +
-                              " -f null - 2>&1",
+                              " -vsync passthrough -enc_time_base -1 -f null - 2>&1",
                           &status);
     if (status != 0) out += "status " + std::to_string(status);
     return out;
@@ -231,7 +233,7 @@ double probeSeconds(const std::string& file) {
 
 std::vector<std::vector<unsigned char>> decodeFrames(const std::string& file, int w, int h) {
     std::string raw = run(std::string(FFMPEG_EXE) + " -v quiet -i " + quote(file) +
-                          " -f rawvideo -pix_fmt rgb24 -");
+                          " -vsync passthrough -enc_time_base -1 -f rawvideo -pix_fmt rgb24 -");
     std::vector<std::vector<unsigned char>> frames;
     size_t size = size_t(w) * h * 3;
     for (size_t at = 0; size && at + size <= raw.size(); at += size)

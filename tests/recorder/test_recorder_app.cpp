@@ -403,6 +403,26 @@ TEST(MixerRecordingEnd, EscapeAndSigtermFinishTheMovie) {
     }
 }
 
+// A request to end the program stops a build of panels at the next element:
+// the build says it did not finish, and the loop can end the program.
+TEST(MixerRecordingEnd, PanelBuildStopsOnceTheProgramIsEnding) {
+    std::string data = makeDataFolder(false);
+    {
+        std::ofstream xml(data + "many.xml");
+        xml << "<UI><ISACTIVE>1</ISACTIVE>\n";
+        for (int i = 0; i < 500; ++i)
+            xml << "<OBJECT><ID>" << 1000 + i << "</ID><TYPE>PANEL</TYPE><LEFT>0</LEFT><TOP>0</TOP>"
+                << "<OBJECT><ID>9</ID><TYPE>SLIDER</TYPE><WIDTH>10</WIDTH><HEIGHT>7</HEIGHT></OBJECT></OBJECT>\n";
+        xml << "</UI>\n";
+    }
+    int status = -1;
+    std::string out = run(std::string(RECORDER_APP_CHILD) + " " + quote(data) + " abandon many.xml", &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("built 1 500\n"), std::string::npos) << out;   // in full without the request
+    EXPECT_NE(out.find("built 0 0\n"), std::string::npos) << out;     // left at the first panel with it
+    removeFolder(data);
+}
+
 // The whole mixer on the repo's data: the 'n' key records what the mixer
 // draws, Escape ends the program, and the movie is complete.
 TEST(MixerRecordingEnd, WholeMixerRecordsUntilEscape) {
