@@ -533,6 +533,9 @@ void VideoSaver::setup(int width, int height, std::string name) {
         bail(true);
         return;
     }
+    // The read-back buffers get their memory now, with the queue's, not
+    // during the first frames.
+    reader.reserve(width, height);
     lastError = 0;
     ready = true;
 }

@@ -46,6 +46,26 @@ bool ofFrameReader::start(int x, int y, int w, int h) {
     return true;
 }
 
+void ofFrameReader::reserve(int w, int h) {
+    if (w <= 0 || h <= 0 || !ofInternal::hasContext()) return;
+    size_t bytes = size_t(w) * size_t(h) * 3;
+    for (Read& r : reads_) {
+        if (r.capacity >= bytes) continue;
+        if (!r.buffer) glGenBuffers(1, &r.buffer);
+        haveBuffers_ = true;
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, r.buffer);
+        glBufferData(GL_PIXEL_PACK_BUFFER, GLsizeiptr(bytes), nullptr, GL_STREAM_READ);
+        r.capacity = bytes;
+        // Touched once here, not by the first read.
+        if (void* p = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, GLsizeiptr(bytes),
+                                       GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT)) {
+            std::memset(p, 0, bytes);
+            glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+        }
+    }
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+}
+
 bool ofFrameReader::collect(unsigned char* rgb) {
     if (count_ == 0) return false;
     Read& r = reads_[size_t(first_)];

@@ -18,6 +18,9 @@ public:
     // not yet collected, or when there is no window.
     bool start(int x, int y, int w, int h);
     int pending() const { return count_; }
+    // Makes every buffer ready for reads of w x h, memory and all, so that the
+    // first reads do not pay for it (a recording's first frames would stall).
+    void reserve(int w, int h);
     // Writes the oldest read as RGB rows top-down (w x h x 3 bytes of the
     // rectangle it was started with; pixels outside the frame black) and
     // releases it. False when none is pending or the window has gone (the
