@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "GuiPanel.h"
+#include "ofAppRunner.h"
 #include "ofGraphics.h"
 #include "ofUtils.h"
 
@@ -117,6 +118,7 @@ bool Gui::buildFromXml(std::string file) {
     globals->buildFromXml();
     const int n = xml.getNumTags("OBJECT");
     for (int i = 0; i < n; ++i) {
+        if (ofExitRequested()) break;   // the program is ending: the panels built so far stay
         if (!xml.pushTag("OBJECT", i)) continue;
         const int id = globals->readInt("ID", 0);
         const std::string type = globals->readString("TYPE", "");
@@ -133,5 +135,5 @@ bool Gui::buildFromXml(std::string file) {
     }
     xml.popTag();
     isReady = true;
-    return true;
+    return !ofExitRequested();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "GuiSlider.h"
+#include "ofAppRunner.h"
 #include "ofGraphics.h"
 
 GuiPanel::GuiPanel() { type = kGui_Type_Panel; }
@@ -139,6 +140,7 @@ void GuiPanel::buildFromXml() {
     ofxXmlSettings& xml = globals->xml;
     const int n = xml.getNumTags("OBJECT");
     for (int i = 0; i < n; ++i) {
+        if (ofExitRequested()) break;   // the program is ending: the rest is left unbuilt
         if (!xml.pushTag("OBJECT", i)) continue;
         GuiWidgetTags t;
         t.id = globals->readInt("ID", 0);

@@ -46,7 +46,11 @@ struct State {
 
     int frameNum = 0;
     float frameRate = 60.0f;
-    double lastFrameTime = -1.0;
+    // End times of the latest frames, oldest first from recentStart: the rate is
+    // the frames of the last second over the time they took.
+    static constexpr int kRecentFrames = 1024;
+    double recentTimes[kRecentFrames] = {};
+    int recentStart = 0, recentCount = 0;
     std::function<double()> frameTimeSource;
     int targetRate = 0;
     Clock::time_point nextDeadline{};
@@ -70,6 +74,16 @@ State& st() {
 volatile std::sig_atomic_t signalled = 0;
 
 void onSignal(int) { signalled = 1; }
+
+void forgetFrameTimes() {
+    st().recentStart = 0;
+    st().recentCount = 0;
+}
+
+void resetFrameTimes() {
+    st().frameRate = 60.0f;
+    forgetFrameTimes();
+}
 
 double frameTime() {
     State& s = st();
@@ -255,8 +269,13 @@ void installSignals() {
     std::memset(&sa, 0, sizeof sa);
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
+    // A closed terminal ends the program like a request to terminate: in order,
+    // so that a running recording is finished.
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+    // A file size limit or a reader gone away must fail the write that met it,
+    // to be handled like a full disk, not end the program on the spot.
+    sa.sa_handler = SIG_IGN;
+    for (int sig : {SIGXFSZ, SIGPIPE}) sigaction(sig, &sa, nullptr);
 }
 
 void releaseApp() {
@@ -293,14 +312,36 @@ void processEvents() {
     ofInternal::bindFrame();
 }
 
+// The rate is frames over the time they took, in the last second: a mean of
+// 1 / frame time would read high whenever frame times jitter.
 void measureFrame() {
     State& s = st();
+    const int cap = State::kRecentFrames;
     double t = frameTime();
-    if (s.lastFrameTime >= 0) {
-        double dt = t - s.lastFrameTime;
-        if (dt > 0) s.frameRate = float(0.9 * s.frameRate + 0.1 * (1.0 / dt));
+    // A clock that went back: count again from here.
+    if (s.recentCount > 0 && !(t >= s.recentTimes[(s.recentStart + s.recentCount - 1) % cap])) forgetFrameTimes();
+    if (s.recentCount == cap) {
+        s.recentStart = (s.recentStart + 1) % cap;
+        --s.recentCount;
     }
-    s.lastFrameTime = t;
+    s.recentTimes[(s.recentStart + s.recentCount) % cap] = t;
+    ++s.recentCount;
+    // Frames older than a second go, but the one before this frame stays.
+    while (s.recentCount > 2 && t - s.recentTimes[(s.recentStart + 1) % cap] >= 1.0) {
+        s.recentStart = (s.recentStart + 1) % cap;
+        --s.recentCount;
+    }
+    if (s.recentCount < 2) return;
+    double first = s.recentTimes[s.recentStart];
+    double second = s.recentTimes[(s.recentStart + 1) % cap];
+    if (t - first <= 1.0) {
+        if (t > first) s.frameRate = float(double(s.recentCount - 1) / (t - first));
+        return;
+    }
+    // Exactly the last second: the frame that straddles its start counts for
+    // the part of it inside, so the rate does not jump with where frames fall.
+    double inside = (second - (t - 1.0)) / (second - first);
+    s.frameRate = float(double(s.recentCount - 2) + inside);
 }
 
 void runFrame() {
@@ -455,8 +496,7 @@ void ofAppStart(ofBaseApp* app) {
     s.quit = false;
     s.exitCode = 0;
     s.frameNum = 0;
-    s.frameRate = 60.0f;
-    s.lastFrameTime = -1.0;
+    resetFrameTimes();
     s.heldButton = -1;
     if (!app) return;
     ofInternal::bindFrame();
@@ -486,8 +526,7 @@ void ofAppStop() {
     releaseApp();
     s.quit = false;
     s.frameNum = 0;
-    s.frameRate = 60.0f;
-    s.lastFrameTime = -1.0;
+    resetFrameTimes();
 }
 
 void ofRunApp(ofBaseApp* app) {
@@ -515,11 +554,13 @@ void ofSetFrameRate(int targetRate) {
 }
 
 float ofGetFrameRate() { return st().frameRate; }
+double ofGetClockSeconds() { return frameTime(); }
+bool ofExitRequested() { return endRequested(); }
 int ofGetFrameNum() { return st().frameNum; }
 
 void ofSetFrameTimeSource(std::function<double()> seconds) {
     st().frameTimeSource = std::move(seconds);
-    st().lastFrameTime = -1.0;
+    forgetFrameTimes();
 }
 
 void ofSetVerticalSync(bool on) {

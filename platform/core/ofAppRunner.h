@@ -26,7 +26,9 @@ public:
 // one line and ends the program with a non-zero status.
 void ofSetupOpenGL(ofAppGlutWindow* window, int w, int h, int screenMode);
 // Calls setup once and update once, then runs the main loop; never returns.
-// The app is deleted by the exit handling (Escape, closing the window, SIGINT, SIGTERM).
+// The app is deleted by the exit handling (Escape, closing the window, SIGINT,
+// SIGTERM, SIGHUP). SIGXFSZ and SIGPIPE are ignored: the write that met a file
+// size limit or a closed pipe fails instead.
 void ofRunApp(ofBaseApp* app);
 // Orderly end: app->exit(), the app is deleted, the process exits with code.
 // Called from inside one of the app's callbacks it takes effect as soon as
@@ -54,10 +56,19 @@ void ofInjectMouseMotion(int x, int y, bool buttonHeld);
 // Clock in seconds used to measure the frame rate; nullptr restores the
 // steady clock (tests inject one to get a known rate).
 void ofSetFrameTimeSource(std::function<double()> seconds);
+// Now on that clock, in seconds.
+double ofGetClockSeconds();
+
+// True once the program is to end (Escape, the window closed, SIGINT, SIGTERM,
+// SIGHUP): work that takes long, such as building panels, checks it and stops
+// early, so that the loop can end the program in order.
+bool ofExitRequested();
 
 // 0 turns the limiter off.
 void ofSetFrameRate(int targetRate);
-float ofGetFrameRate();     // smoothed, 60 at start
+// Frames per second over the last second: the frames drawn in it over the time
+// they took; 60 until a frame has been timed.
+float ofGetFrameRate();
 int ofGetFrameNum();
 void ofSetVerticalSync(bool on);
 // The frame takes the new size at once; the app's windowResized is called only

@@ -578,12 +578,15 @@ def main():
     files = sorted(f for f in os.listdir(recordings) if f.startswith("LNrec") and f.endswith(".mov"))
     lines = console_lines(console)
     finished = [l for l in lines if re.match(r"recording .*LNrec.*\.mov: \d+ frames", l)]
-    notes.append("recordings: %d started, %d files, %d finished lines" % (starts, len(files), len(finished)))
+    # A recording stopped before its first frame (a size key in the same frame) leaves no file.
+    removed = [l for l in lines if re.match(r"recording .*LNrec.*\.mov: no frame recorded", l)]
+    notes.append("recordings: %d started, %d files, %d finished lines, %d without a frame"
+                 % (starts, len(files), len(finished), len(removed)))
     if starts < 1:
         fail("no recording was started")
-    if len(files) != starts:
+    if len(files) + len(removed) != starts:
         fail("%d recordings started but %d files in _Recordings: %s" % (starts, len(files), files))
-    if len(finished) != starts:
+    if len(finished) + len(removed) != starts:
         fail("%d recordings started but %d finished on the console" % (starts, len(finished)))
     written = {}
     for l in finished:
