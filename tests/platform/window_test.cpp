@@ -481,21 +481,23 @@ TEST_F(Window, FrameRateIsFramesOverTheirTimeUnderJitter) {
         app = new TestApp;
         ofSetFrameTimeSource(nullptr);
     }
-    // The same on the real clock, with draws that sleep 0 to 30 ms at random.
+    // The same on the real clock, with draws that sleep 0 to 30 ms at random:
+    // the rate is the frames that ended within the last second, counted here
+    // from our own clock. The mean of 1 / frame time reads some two thirds high.
     std::mt19937 rng(9);
     std::uniform_int_distribution<int> pause(0, 30);
     app->onDraw = [&] { usleep(useconds_t(pause(rng) * 1000)); };
     start();
+    std::vector<std::chrono::steady_clock::time_point> ends;
     auto begin = std::chrono::steady_clock::now();
-    int frames = 0;
     while (std::chrono::steady_clock::now() - begin < std::chrono::milliseconds(2500)) {
         ofAppStep(1);
-        ++frames;
+        ends.push_back(std::chrono::steady_clock::now());
     }
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    // The last second against the whole run: a few per cent apart by chance,
-    // where the mean of 1 / frame time reads some two thirds too high.
-    EXPECT_NEAR(ofGetFrameRate(), frames / seconds, 0.25 * frames / seconds) << frames << " frames";
+    int lastSecond = 0;
+    for (auto e : ends)
+        if (ends.back() - e < std::chrono::seconds(1)) ++lastSecond;
+    EXPECT_NEAR(ofGetFrameRate(), lastSecond, 2.0) << ends.size() << " frames";
 }
 
 TEST_F(Window, ReshapeTakesEffectAtOnceAndKeepsThePicture) {
