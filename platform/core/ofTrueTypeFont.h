@@ -1,5 +1,6 @@
 // TrueType fonts on FreeType. Metrics work without a GL context; glyphs are
-// uploaded to a texture atlas the first time the font draws.
+// uploaded to a texture atlas the first time the font draws, sized for them
+// (a glyph too large for any texture is left out, with a console line).
 #pragma once
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@ public:
     void drawString(const std::string& text, float x, float y);
     float stringWidth(const std::string& text) const;
     float stringHeight(const std::string& text) const;
+    // Distance between lines: 1.43 times the size unless set.
     float getLineHeight() const;
     void setLineHeight(float height);
 
