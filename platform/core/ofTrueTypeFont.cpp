@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "ofInternal.h"
@@ -158,7 +159,19 @@ bool ofTrueTypeFont::loadFont(const std::string& path, int size, bool antialiase
         ofInternal::log("OF_WARNING: ", "ofTrueTypeFont: cannot load font \"%s\"", full.c_str());
         return false;
     }
-    if (FT_Set_Char_Size(face, FT_F26Dot6(size) << 6, FT_F26Dot6(size) << 6, 72, 72) != 0) {
+    if (!FT_IS_SCALABLE(face) && face->num_fixed_sizes > 0) {
+        // A bitmap face draws at its own size: the strike nearest the size asked.
+        int best = 0;
+        for (int i = 1; i < face->num_fixed_sizes; ++i)
+            if (std::labs(face->available_sizes[i].y_ppem - (FT_Pos(size) << 6)) <
+                std::labs(face->available_sizes[best].y_ppem - (FT_Pos(size) << 6)))
+                best = i;
+        if (FT_Select_Size(face, best) != 0) {
+            ofInternal::log("OF_WARNING: ", "ofTrueTypeFont: font \"%s\" has no usable size", full.c_str());
+            FT_Done_Face(face);
+            return false;
+        }
+    } else if (FT_Set_Char_Size(face, FT_F26Dot6(size) << 6, FT_F26Dot6(size) << 6, 72, 72) != 0) {
         ofInternal::log("OF_WARNING: ", "ofTrueTypeFont: font \"%s\" has no size %d", full.c_str(), size);
         FT_Done_Face(face);
         return false;

@@ -12,7 +12,8 @@ public:
     ofTrueTypeFont(const ofTrueTypeFont&) = delete;
     ofTrueTypeFont& operator=(const ofTrueTypeFont&) = delete;
 
-    // Path resolved with ofToDataPath; size in points at 72 dpi (pixels).
+    // Path resolved with ofToDataPath; size in points at 72 dpi (pixels). A
+    // bitmap face (no outlines) draws at its own strike nearest the size.
     // fullCharacterSet: Latin-1 (0..255) instead of ASCII. False on failure.
     bool loadFont(const std::string& path, int size, bool antialiased = true,
                   bool fullCharacterSet = false, bool makeContours = false);
