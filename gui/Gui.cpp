@@ -1,7 +1,6 @@
 #include "Gui.h"
 
 #include <cstdio>
-#include <fstream>
 
 #include "GuiPanel.h"
 #include "ofAppRunner.h"
@@ -90,13 +89,13 @@ bool Gui::buildFromXml(std::string file) {
     CallScope scope(this);
     ofxXmlSettings& xml = globals->xml;
     if (!xml.loadFile(file)) {
-        const std::string resolved = ofToDataPath(file);
-        const bool readable = std::ifstream(resolved).good();
-        if (!readable)
-            std::printf("Gui: cannot build from \"%s\": the file cannot be read\n", file.c_str());
-        else
-            std::printf("Gui: cannot build from \"%s\": not well-formed XML (%s)\n", file.c_str(),
-                        xml.lastError().c_str());
+        const char* why = "not well-formed XML";
+        switch (xml.lastLoadError()) {
+            case ofxXmlSettings::LoadError::Unreadable: why = "the file cannot be read"; break;
+            case ofxXmlSettings::LoadError::TooDeep: why = "its elements are nested too deep"; break;
+            default: break;
+        }
+        std::printf("Gui: cannot build from \"%s\": %s (%s)\n", file.c_str(), why, xml.lastError().c_str());
         return false;
     }
     const int roots = xml.getNumTags("UI");

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -13,6 +14,16 @@
 #include <sstream>
 
 namespace fs = std::filesystem;
+
+namespace {
+// Console lines reach a pipe or a log file as they are written, not at exit:
+// standard output is line-buffered even when it is not a terminal. Set before
+// main, so before anything is printed.
+const bool kLineBufferedStdout = [] {
+    if (!isatty(STDOUT_FILENO)) std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    return true;
+}();
+}  // namespace
 
 std::string ofToString(double value, int decimals) {
     std::ostringstream out;
