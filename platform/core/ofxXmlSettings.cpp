@@ -10,9 +10,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <atomic>
+#include <chrono>
 #include <iterator>
+#include <memory>
+#include <thread>
 #include <vector>
 
+#include "ofAppRunner.h"
 #include "ofUtils.h"
 
 namespace {
@@ -168,6 +173,35 @@ struct ofxXmlSettings::Impl {
     }
 
     // Parses the text into a new document; on success it replaces the old one.
+    // Parses text into a new document. A document of many megabytes takes
+    // TinyXML seconds, so it is parsed beside the calling thread, which keeps
+    // watching for the end of the program: then the parse is left to finish
+    // on its own and nothing is returned, so that the program can end in order.
+    static std::unique_ptr<TiXmlDocument> parseDocument(std::string text) {
+        static const size_t kParseAsideFrom = 1 << 20;
+        if (text.size() < kParseAsideFrom) {
+            std::unique_ptr<TiXmlDocument> doc(new TiXmlDocument);
+            doc->Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+            return doc;
+        }
+        struct Job {
+            std::string text;
+            std::unique_ptr<TiXmlDocument> doc{new TiXmlDocument};
+            std::atomic<bool> done{false};
+        };
+        auto job = std::make_shared<Job>();
+        job->text = std::move(text);
+        std::thread([job] {
+            job->doc->Parse(job->text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+            job->done = true;
+        }).detach();
+        while (!job->done) {
+            if (ofExitRequested()) return nullptr;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return std::move(job->doc);
+    }
+
     bool parse(std::string text, const std::string& where) {
         normaliseLineEnds(text);
         if (nestingDepth(text, kMaxDepth) > kMaxDepth) {
@@ -177,8 +211,12 @@ struct ofxXmlSettings::Impl {
         }
         // Texts are kept exactly as written, runs of spaces and all.
         TiXmlBase::SetCondenseWhiteSpace(false);
-        std::unique_ptr<TiXmlDocument> fresh(new TiXmlDocument);
-        fresh->Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+        std::unique_ptr<TiXmlDocument> fresh = parseDocument(std::move(text));
+        if (!fresh) {
+            error = where + "not read: the program is ending";
+            failure = LoadError::Unreadable;
+            return false;
+        }
         if (fresh->Error()) {
             error = where + (fresh->ErrorDesc() ? fresh->ErrorDesc() : "not well-formed");
             if (fresh->ErrorRow() > 0) error += " (line " + std::to_string(fresh->ErrorRow()) + ")";
