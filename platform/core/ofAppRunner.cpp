@@ -344,13 +344,15 @@ void limitRate() {
     }
     auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / s.targetRate));
     auto now = Clock::now();
-    if (!s.deadlineSet) {
-        s.nextDeadline = now + period;
+    // nextDeadline is when the frame just drawn was due to start; the next
+    // one is due a period later. A frame that ran past that starts the
+    // schedule again from now, without sleeping and without rushing to
+    // catch up; an early one sleeps until it is due.
+    if (s.deadlineSet) s.nextDeadline += period;
+    if (!s.deadlineSet || now >= s.nextDeadline) {
+        s.nextDeadline = now;
         s.deadlineSet = true;
-    } else {
-        s.nextDeadline += period;
-        // After a long frame, start counting again rather than rushing to catch up.
-        if (now > s.nextDeadline + period) s.nextDeadline = now + period;
+        return;
     }
     std::this_thread::sleep_until(s.nextDeadline);
 }
