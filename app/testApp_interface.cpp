@@ -173,12 +173,35 @@ void testApp::LNlayerThumbs() {
 }
 
 void testApp::LNvideoThumbs() {
-    glDisable(GL_BLEND);
+    LNthumbsStill();
+    // Drawn into the frame outside a draw, the grid would outlast the next
+    // frame's partial repaint where a whole repaint clears it: the frame's
+    // own draw paints it.
+    if (partialRedraw && !drawingFrame) return;
+    LNvideoThumbCells();
+}
+
+void testApp::LNthumbsStill() {
     // Still frames: only the hovered clip plays, and only this frame.
     for (int k = 0; k < clipsOnPage && k < thumbPlayerCount; k++) thumbPlayers[k].setSpeed(0);
+}
+
+void testApp::LNbrowserEffects() {
+    LNthumbsStill();
+    int k = LNhoveredThumb();
+    if (k < 0) return;
+    ofVideoPlayer& player = thumbPlayers[k];
+    player.play();
+    player.setVolume(0);
+    player.setSpeed(1);
+}
+
+void testApp::LNvideoThumbCells() {
+    glDisable(GL_BLEND);
     for (int n = 0; n < THUMBS_PER_PAGE; n++) {
         const float x = float(thumbGridLeft + 70 * (n % THUMB_COLUMNS));
         const float y = float(thumbGridTop + 54 * (n / THUMB_COLUMNS));
+        if (!LNtouches(int(x), int(y), 70, 54)) continue;
         if (n >= clipCount || n >= thumbPlayerCount) {
             ofSetColor(51, 51, 51);
             ofFill();
@@ -203,36 +226,39 @@ void testApp::LNvideoThumbs() {
     }
 }
 
-void testApp::LNbrowserDraw() {
-    drawPageStrip(iconPageNotActive, iconPageActive, clipCount, THUMBS_PER_PAGE, thumbPage);
-
-    ofSetColor(180, 180, 180);
-    drawText(fonts[FONT_VERDANA_8], LNfolderName(openFolder), 60, 706);
-
-    if (thumbLoading) return;
+int testApp::LNhoveredThumb() const {
+    if (thumbLoading) return -1;
     for (int a = 0; a < THUMB_ROWS; a++) {
         for (int c = 0; c < THUMB_COLUMNS; c++) {
             const int left = thumbGridLeft + 70 * c, top = thumbGridTop + 54 * a;
             if (!(mouseX > left && mouseX < left + 70 && mouseY > top && mouseY < top + 54)) continue;
             const int k = 5 * a + c;
-            if (!(clipCount > k + THUMBS_PER_PAGE * (thumbPage - 1)) || k >= thumbPlayerCount) return;
-            ofVideoPlayer& player = thumbPlayers[k];
-            player.play();
-            player.setVolume(0);
-            player.setSpeed(1);
-            glDisable(GL_BLEND);
-            ofSetColor(255, 255, 255);
-            player.draw(HOVER_X, HOVER_Y, HOVER_W, HOVER_H);
-            float seconds = player.getDuration();
-            std::string label = LNdurationLabel(seconds);
-            bool shortClip = int(seconds > 0 ? seconds : 0) / 60 <= 9;
-            ofSetColor(0, 0, 0);
-            drawText(fonts[FONT_VERDANA_8], label, shortClip ? 146 : 138, 179);
-            ofSetColor(0, 255, 0);
-            drawText(fonts[FONT_VERDANA_8], label, shortClip ? 145 : 137, 178);
-            return;
+            if (!(clipCount > k + THUMBS_PER_PAGE * (thumbPage - 1)) || k >= thumbPlayerCount) return -1;
+            return k;
         }
     }
+    return -1;
+}
+
+void testApp::LNbrowserPicture() {
+    drawPageStrip(iconPageNotActive, iconPageActive, clipCount, THUMBS_PER_PAGE, thumbPage);
+
+    ofSetColor(180, 180, 180);
+    drawText(fonts[FONT_VERDANA_8], LNfolderName(openFolder), 60, 706);
+
+    int k = LNhoveredThumb();
+    if (k < 0) return;
+    ofVideoPlayer& player = thumbPlayers[k];
+    glDisable(GL_BLEND);
+    ofSetColor(255, 255, 255);
+    player.draw(HOVER_X, HOVER_Y, HOVER_W, HOVER_H);
+    float seconds = player.getDuration();
+    std::string label = LNdurationLabel(seconds);
+    bool shortClip = int(seconds > 0 ? seconds : 0) / 60 <= 9;
+    ofSetColor(0, 0, 0);
+    drawText(fonts[FONT_VERDANA_8], label, shortClip ? 146 : 138, 179);
+    ofSetColor(0, 255, 0);
+    drawText(fonts[FONT_VERDANA_8], label, shortClip ? 145 : 137, 178);
 }
 
 void testApp::LNlistDirsDraw() {

@@ -11,6 +11,7 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdarg>
@@ -60,6 +61,18 @@ struct State {
     int heldButton = -1;
     bool fullscreen = false;
     int windowedW = 0, windowedH = 0;
+
+    // Partial frames: the rectangles repainted by this frame's draw, in GL
+    // coordinates (origin bottom left), and whether the window holds a copy
+    // of the whole frame as it stood after the last present.
+    bool partialFrames = false;
+    bool damageNamed = false;
+    std::vector<ofFrameRect> damage;
+    bool windowStale = true;
+    using CopySubBuffer = void (*)(Display*, GLXDrawable, int, int, int, int);
+    CopySubBuffer copySubBuffer = nullptr;
+    bool copySubBufferLooked = false;
+    int copyW = 0, copyH = 0;   // window size at the last swap
 };
 
 State& st() {
@@ -132,6 +145,22 @@ void makeFrame(int w, int h) {
     glViewport(0, 0, w, h);
 }
 
+// glXCopySubBufferMESA copies a part of the back buffer to the window and
+// leaves the back buffer as it is, which is what lets a frame copy only what
+// it changed. Without it every frame is copied whole and swapped.
+State::CopySubBuffer copySubBuffer() {
+    State& s = st();
+    if (!s.copySubBufferLooked) {
+        s.copySubBufferLooked = true;
+        Display* d = glXGetCurrentDisplay();
+        const char* ext = d ? glXQueryExtensionsString(d, DefaultScreen(d)) : nullptr;
+        if (ext && std::strstr(ext, "GLX_MESA_copy_sub_buffer"))
+            s.copySubBuffer = reinterpret_cast<State::CopySubBuffer>(
+                glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
+    }
+    return s.copySubBuffer;
+}
+
 void present() {
     State& s = st();
     if (!ofInternal::hasContext()) return;
@@ -141,6 +170,38 @@ void present() {
     int ww = glutGet(GLUT_WINDOW_WIDTH), wh = glutGet(GLUT_WINDOW_HEIGHT);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    State::CopySubBuffer copy = s.partialFrames ? copySubBuffer() : nullptr;
+    if (copy) {
+        // The drawable's own size: a copy reaching past it is refused by the server.
+        Window root;
+        int gx, gy;
+        unsigned gw = 0, gh = 0, border, depth;
+        if (XGetGeometry(glXGetCurrentDisplay(), glXGetCurrentDrawable(), &root, &gx, &gy, &gw, &gh, &border, &depth)) {
+            ww = int(gw);
+            wh = int(gh);
+        }
+        // The GL learns a new window size at a swap: until a swap at this
+        // size, a copy could reach past its back buffer.
+        if (ww != s.copyW || wh != s.copyH) copy = nullptr;
+    }
+    bool sameSize = ww == s.frameW && wh == s.frameH;
+    if (copy && s.damageNamed && !s.windowStale && sameSize) {
+        // The back buffer still holds the last frame: bring the repainted
+        // rectangles up to date and show their bounding box.
+        int x0 = s.frameW, y0 = s.frameH, x1 = 0, y1 = 0;
+        for (const ofFrameRect& r : s.damage) {
+            glBlitFramebuffer(r.x, r.y, r.x + r.w, r.y + r.h, r.x, r.y, r.x + r.w, r.y + r.h, GL_COLOR_BUFFER_BIT,
+                              GL_NEAREST);
+            x0 = std::min(x0, r.x);
+            y0 = std::min(y0, r.y);
+            x1 = std::max(x1, r.x + r.w);
+            y1 = std::max(y1, r.y + r.h);
+        }
+        glPopAttrib();
+        if (x1 > x0 && y1 > y0) copy(glXGetCurrentDisplay(), glXGetCurrentDrawable(), x0, y0, x1 - x0, y1 - y0);
+        ofInternal::bindFrame();
+        return;
+    }
     // Only a window larger than the frame has parts the copy does not cover.
     if (ww > s.frameW || wh > s.frameH) {
         glClearColor(0, 0, 0, 1);
@@ -148,7 +209,19 @@ void present() {
     }
     glBlitFramebuffer(0, 0, s.frameW, s.frameH, 0, wh - s.frameH, s.frameW, wh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glPopAttrib();
-    glutSwapBuffers();
+    // Partial frames copy instead of swapping, so that the back buffer keeps
+    // what was shown; they swap only when the window took a new size.
+    if (copy) {
+        copy(glXGetCurrentDisplay(), glXGetCurrentDrawable(), 0, 0, ww, wh);
+        s.windowStale = !sameSize;
+    } else {
+        glutSwapBuffers();
+        // After a swap the back buffer is no copy of the frame: the next
+        // frame is copied whole again.
+        s.windowStale = true;
+        s.copyW = ww;
+        s.copyH = wh;
+    }
     ofInternal::bindFrame();
 }
 
@@ -233,6 +306,7 @@ void onReshape(int w, int h) {
         s.shapePending = false;
     }
     bool changed = w != s.frameW || h != s.frameH;
+    s.windowStale = true;
     makeFrame(w, h);
     if (changed && acceptsEvents()) {
         InCallback guard;
@@ -240,7 +314,8 @@ void onReshape(int w, int h) {
     }
 }
 
-void onDisplay() {}
+// The window system asks for a repaint when the window was exposed.
+void onDisplay() { st().windowStale = true; }
 
 void onClose() {
     State& s = st();
@@ -303,6 +378,8 @@ void measureFrame() {
     s.lastFrameTime = t;
 }
 
+void drawFrame();
+
 void runFrame() {
     State& s = st();
     if (!s.app || !ofInternal::hasContext()) return;
@@ -311,20 +388,31 @@ void runFrame() {
         s.app->update();
     }
     if (endRequested() || !ofInternal::hasContext()) return;
+    drawFrame();
+    ++s.frameNum;
+    measureFrame();
+}
+
+void drawFrame() {
+    State& s = st();
     ofInternal::bindFrame();
     ofSetupScreen();
-    glPushAttrib(GL_SCISSOR_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    GLbitfield clearBits = GL_DEPTH_BUFFER_BIT;
-    if (ofGetBackgroundAuto()) {
-        const float* bg = ofInternal::backgroundColor;
-        glClearColor(bg[0], bg[1], bg[2], bg[3]);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        clearBits |= GL_COLOR_BUFFER_BIT;
+    s.damage.clear();
+    s.damageNamed = false;
+    if (!s.partialFrames) {
+        glPushAttrib(GL_SCISSOR_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        GLbitfield clearBits = GL_DEPTH_BUFFER_BIT;
+        if (ofGetBackgroundAuto()) {
+            const float* bg = ofInternal::backgroundColor;
+            glClearColor(bg[0], bg[1], bg[2], bg[3]);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            clearBits |= GL_COLOR_BUFFER_BIT;
+        }
+        glClear(clearBits);
+        glPopAttrib();
     }
-    glClear(clearBits);
-    glPopAttrib();
     {
         InCallback guard;
         s.drawing = true;
@@ -332,8 +420,6 @@ void runFrame() {
         s.drawing = false;
     }
     present();
-    ++s.frameNum;
-    measureFrame();
 }
 
 void limitRate() {
@@ -483,6 +569,13 @@ void ofAppStep(int frames) {
     }
 }
 
+void ofAppRedraw() {
+    State& s = st();
+    if (!s.app || !ofInternal::hasContext() || endRequested()) return;
+    drawFrame();
+    if (endRequested()) endProcess();
+}
+
 void ofAppStop() {
     State& s = st();
     releaseApp();
@@ -568,6 +661,46 @@ void ofToggleFullscreen() { ofSetFullscreen(!st().fullscreen); }
 
 int ofGetWidth() { return st().frameW; }
 int ofGetHeight() { return st().frameH; }
+
+void ofSetPartialFrames(bool on) {
+    State& s = st();
+    if (on != s.partialFrames) s.windowStale = true;
+    s.partialFrames = on;
+}
+
+bool ofGetPartialFrames() { return st().partialFrames; }
+
+bool ofFrameNeedsWholeRepaint() {
+    State& s = st();
+    if (s.windowStale) return true;
+    return ofInternal::hasContext() &&
+           (glutGet(GLUT_WINDOW_WIDTH) != s.frameW || glutGet(GLUT_WINDOW_HEIGHT) != s.frameH);
+}
+
+void ofRepaintRects(const ofFrameRect* rects, int count) {
+    State& s = st();
+    if (!ofInternal::hasContext() || !s.partialFrames || !rects) return;
+    ofInternal::bindFrame();
+    glPushAttrib(GL_SCISSOR_BIT | GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const float* bg = ofInternal::backgroundColor;
+    glClearColor(bg[0], bg[1], bg[2], bg[3]);
+    for (int i = 0; i < count; ++i) {
+        // Held inside the frame, turned to GL's bottom-left origin.
+        int x0 = std::max(0, rects[i].x), x1 = std::min(s.frameW, rects[i].x + rects[i].w);
+        int top0 = std::max(0, rects[i].y), top1 = std::min(s.frameH, rects[i].y + rects[i].h);
+        if (x1 <= x0 || top1 <= top0) continue;
+        ofFrameRect r{x0, s.frameH - top1, x1 - x0, top1 - top0};
+        s.damage.push_back(r);
+        if (ofGetBackgroundAuto()) {
+            glScissor(r.x, r.y, r.w, r.h);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+    }
+    glPopAttrib();
+    s.damageNamed = true;
+}
 
 void ofReadFramePixels(int x, int y, int w, int h, unsigned char* rgb) {
     if (!rgb || w <= 0 || h <= 0) return;

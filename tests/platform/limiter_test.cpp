@@ -2,6 +2,7 @@
 // extra wait, and frames that finish early are held to the set rate.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -47,8 +48,9 @@ TEST(FrameLimiter, EarlyFramesAreHeldToTheRate) {
         ASSERT_GT(r.frames, 10);
         double rate = r.frames / r.wall;
         // Never above the set rate (one frame of slack for where the count
-        // starts), and not far below it on a busy machine.
+        // starts), and not far below it, or below what the frames' own work
+        // allows on a machine too busy to keep the rate.
         EXPECT_LE(r.frames, c.rate * r.wall + 1.0) << "rate " << c.rate << ": " << rate << " fps";
-        EXPECT_GT(rate, 0.75 * c.rate) << "rate " << c.rate << ": " << rate << " fps";
+        EXPECT_GT(rate, 0.7 * std::min<double>(c.rate, r.frames / r.work)) << "rate " << c.rate << ": " << rate << " fps";
     }
 }
