@@ -184,6 +184,10 @@ void testApp::LNplanFrame(bool rebuilt) {
         R.haveLast = false;
         return;
     }
+    // A player uploads a frame that arrived since the update only when it
+    // draws: take them all now, so that the pictures signed below are the
+    // ones drawn.
+    ofMovieServiceTask();
     const int fw = ofGetWidth(), fh = ofGetHeight();
     const Box frame{0, 0, fw, fh};
 

@@ -72,7 +72,8 @@ struct State {
     using CopySubBuffer = void (*)(Display*, GLXDrawable, int, int, int, int);
     CopySubBuffer copySubBuffer = nullptr;
     bool copySubBufferLooked = false;
-    int copyW = 0, copyH = 0;   // window size at the last swap
+    int copyW = 0, copyH = 0;   // window size at the last swaps
+    int swapsAtSize = 0;
 };
 
 State& st() {
@@ -180,9 +181,9 @@ void present() {
             ww = int(gw);
             wh = int(gh);
         }
-        // The GL learns a new window size at a swap: until a swap at this
-        // size, a copy could reach past its back buffer.
-        if (ww != s.copyW || wh != s.copyH) copy = nullptr;
+        // The GL takes a new window size for its back buffer only after
+        // swaps: until two swaps at this size, a copy could reach past it.
+        if (ww != s.copyW || wh != s.copyH || s.swapsAtSize < 2) copy = nullptr;
     }
     bool sameSize = ww == s.frameW && wh == s.frameH;
     if (copy && s.damageNamed && !s.windowStale && sameSize) {
@@ -219,8 +220,13 @@ void present() {
         // After a swap the back buffer is no copy of the frame: the next
         // frame is copied whole again.
         s.windowStale = true;
-        s.copyW = ww;
-        s.copyH = wh;
+        if (ww == s.copyW && wh == s.copyH) {
+            ++s.swapsAtSize;
+        } else {
+            s.copyW = ww;
+            s.copyH = wh;
+            s.swapsAtSize = 1;
+        }
     }
     ofInternal::bindFrame();
 }

@@ -201,6 +201,7 @@ protected:
         movieTime += 0.04;
         clock.now += 40;
         settle();
+        frameTime = std::time(nullptr);
         ofAppStep(1);
     }
     void settle() {
@@ -209,8 +210,8 @@ protected:
             for (int i = 0; i < app->pagePlayerCount[s]; i++) players.push_back(&app->pagePlayers[s][i]);
         for (int i = 0; i < app->thumbPlayerCount; i++) players.push_back(&app->thumbPlayers[i]);
         int quiet = 0;
-        for (int round = 0; round < 400 && quiet < 6; round++) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        for (int round = 0; round < 400 && quiet < 10; round++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(6));
             ofMovieServiceTask();
             bool fresh = false;
             for (ofVideoPlayer* p : players) fresh = fresh || p->isFrameNew();
@@ -220,7 +221,18 @@ protected:
 
     // The step's frame against the frame buffer and against a whole repaint.
     void check(const std::string& step) {
-        std::time_t before = std::time(nullptr);
+        // While the window system has not yet taken a new size, the window
+        // shows the frame cut or padded: nothing to compare.
+        Window root;
+        int gx, gy;
+        unsigned gw = 0, gh = 0, border, depth;
+        XGetGeometry(glXGetCurrentDisplay(), glXGetCurrentDrawable(), &root, &gx, &gy, &gw, &gh, &border, &depth);
+        // The first two frames at a new size are shown cut to the old one,
+        // as the software GL's back buffer follows the window two swaps late.
+        if (ofGetWidth() != lastW || ofGetHeight() != lastH) sinceResize = 0;
+        lastW = ofGetWidth();
+        lastH = ofGetHeight();
+        if (++sinceResize <= 2 || int(gw) != ofGetWidth() || int(gh) != ofGetHeight()) return;
         Image shown = windowImage();
         Image frame = frameImage();
         EXPECT_EQ(difference(shown, frame), "") << step << ": the window is not the frame";
@@ -229,10 +241,21 @@ protected:
         ofAppRedraw();
         Image whole = windowImage();
         // The wall clock's seconds may have turned between the two draws.
-        bool clockTurned = std::time(nullptr) != before;
-        EXPECT_EQ(clockTurned ? difference(shown, whole, 300, 740, 400, 775) : difference(shown, whole), "")
-            << step << ": the partial repaint differs from a whole one";
+        bool clockTurned = std::time(nullptr) != frameTime;
+        std::string d = clockTurned ? difference(shown, whole, 300, 740, 400, 775) : difference(shown, whole);
+        EXPECT_EQ(d, "") << step << ": the partial repaint differs from a whole one";
+        if (!d.empty() && std::getenv("REDRAW_DUMP")) {
+            dump(shown, std::string(std::getenv("REDRAW_DUMP")) + "/" + std::to_string(checked) + "-partial.ppm");
+            dump(whole, std::string(std::getenv("REDRAW_DUMP")) + "/" + std::to_string(checked) + "-whole.ppm");
+        }
         ++checked;
+    }
+    static void dump(const Image& im, const std::string& path) {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f) return;
+        std::fprintf(f, "P6 %d %d 255\n", im.w, im.h);
+        std::fwrite(im.rgb.data(), 1, im.rgb.size(), f);
+        std::fclose(f);
     }
 
     void step(const std::string& name, const std::function<void()>& action, int frames = 1) {
@@ -289,6 +312,8 @@ protected:
     double movieTime = 0;
     float randomFraction = 0.5f;
     int checked = 0;
+    std::time_t frameTime = 0;
+    int lastW = 0, lastH = 0, sinceResize = 3;
 };
 
 TEST_F(Redraw, EveryFrameOfAScriptedShowEqualsAWholeRepaint) {
