@@ -59,13 +59,15 @@ void interfacePass(testApp& a) {
     }
 
     // 6: text box, flickering green while typing.
-    if (flickerGreen) ofSetColor(0, 255, 0);
-    else ofSetColor(54, 54, 54);
-    ofFill();
-    ofRect(815, 728, 200, 25);
-    ofSetColor(255, 255, 255);
-    if (ofTrueTypeFont* font = a.LNtextFont(a.textFont, false))
-        if (font->isLoaded()) font->drawString(reusedText(a.textBuffer), 817, 748);
+    if (a.LNtouches(780, 690, 4000, 90)) {
+        if (flickerGreen) ofSetColor(0, 255, 0);
+        else ofSetColor(54, 54, 54);
+        ofFill();
+        ofRect(815, 728, 200, 25);
+        ofSetColor(255, 255, 255);
+        if (ofTrueTypeFont* font = a.LNtextFont(a.textFont, false))
+            if (font->isLoaded()) font->drawString(reusedText(a.textBuffer), 817, 748);
+    }
 
     // 7
     a.LNtimeDisplay();
@@ -78,6 +80,7 @@ void interfacePass(testApp& a) {
     if (a.showFolderList == 1) a.LNlistDirsDraw();
 
     // 9: frame rate, sizes, progressive loading.
+    if (!a.LNtouches(0, 730, 700, 50)) return;
     // Room for the status line with the longest stamp.
     char line[300];
     int f = int(ofGetFrameRate());
@@ -98,15 +101,17 @@ void interfacePass(testApp& a) {
 // Steps 11 to 13: status line, panels, splash.
 void overlayPass(testApp& a) {
     // 11: status line.
-    char line[300];
-    if (a.recording) {
-        std::snprintf(line, sizeof line, "Recording Rec%s.mov - M key stops.", a.dateStamp);
-        ofSetColor(0, 255, 0);
-    } else {
-        std::snprintf(line, sizeof line, "Press N to record.");
-        ofSetColor(255, 255, 255);
+    if (a.LNtouches(0, 725, 4000, 40)) {
+        char line[300];
+        if (a.recording) {
+            std::snprintf(line, sizeof line, "Recording Rec%s.mov - M key stops.", a.dateStamp);
+            ofSetColor(0, 255, 0);
+        } else {
+            std::snprintf(line, sizeof line, "Press N to record.");
+            ofSetColor(255, 255, 255);
+        }
+        if (a.fonts[FONT_VERDANA_8].isLoaded()) a.fonts[FONT_VERDANA_8].drawString(reusedText(line), 8, 750);
     }
-    if (a.fonts[FONT_VERDANA_8].isLoaded()) a.fonts[FONT_VERDANA_8].drawString(reusedText(line), 8, 750);
 
     // 12: the toolkit's panels, as Gui::draw draws them, less those outside the rectangle.
     glDisable(GL_BLEND);

@@ -167,8 +167,9 @@ void testApp::LNlayerThumbs() {
         ofRect(float(395 + 70 * currentPage[r]), float(58 + 192 * r), 64, 6);
         ofSetColor(255, 255, 255);
         for (int k = 0; k < PAGE_COUNT; k++)
-            if (ofVideoPlayer* player = LNslotPlayer(4 * k + L - 1))
-                player->draw(float(395 + 70 * k), float(10 + 192 * r), 64, 48);
+            if (LNtouches(395 + 70 * k, 10 + 192 * r, 64, 48))
+                if (ofVideoPlayer* player = LNslotPlayer(4 * k + L - 1))
+                    player->draw(float(395 + 70 * k), float(10 + 192 * r), 64, 48);
     }
 }
 
@@ -241,13 +242,15 @@ int testApp::LNhoveredThumb() const {
 }
 
 void testApp::LNbrowserPicture() {
-    drawPageStrip(iconPageNotActive, iconPageActive, clipCount, THUMBS_PER_PAGE, thumbPage);
+    // What lies outside the rectangle being repainted is skipped.
+    if (LNtouches(0, 700, 340, 50))
+        drawPageStrip(iconPageNotActive, iconPageActive, clipCount, THUMBS_PER_PAGE, thumbPage);
 
     ofSetColor(180, 180, 180);
-    drawText(fonts[FONT_VERDANA_8], LNfolderName(openFolder), 60, 706);
+    if (LNtouches(0, 680, 4000, 40)) drawText(fonts[FONT_VERDANA_8], LNfolderName(openFolder), 60, 706);
 
     int k = LNhoveredThumb();
-    if (k < 0) return;
+    if (k < 0 || !LNtouches(0, 50, 200, 145)) return;
     ofVideoPlayer& player = thumbPlayers[k];
     glDisable(GL_BLEND);
     ofSetColor(255, 255, 255);
@@ -272,6 +275,7 @@ void testApp::LNlistDirsDraw() {
 }
 
 void testApp::LNtimeDisplay() {
+    if (!LNtouches(300, 740, 120, 35)) return;
     std::time_t t = std::time(nullptr);
     std::tm local{};
     localtime_r(&t, &local);
