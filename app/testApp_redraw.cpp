@@ -26,6 +26,9 @@
 #include "GuiXYPad.h"
 #include "testApp.h"
 
+// The text box's flicker, decided once a frame by the draw (testApp_draw.cpp).
+bool lnTextBoxGreen();
+
 namespace {
 
 struct Box {
@@ -242,7 +245,6 @@ void testApp::LNplanFrame(bool rebuilt) {
         ofTrueTypeFont* font = LNtextFont(textFont, false);
         bool shown = font && font->isLoaded();
         if (shown) b = b.joined(textBox(*font, text, 817, 748));
-        extern bool lnTextBoxGreen();
         part(kTextBox, b, Sig().add(lnTextBoxGreen()).add(textFont).add(shown).str(text).h);
     }
     {
