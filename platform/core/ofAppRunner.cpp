@@ -72,8 +72,6 @@ struct State {
     using CopySubBuffer = void (*)(Display*, GLXDrawable, int, int, int, int);
     CopySubBuffer copySubBuffer = nullptr;
     bool copySubBufferLooked = false;
-    int copyW = 0, copyH = 0;   // window size at the last swaps
-    int swapsAtSize = 0;
 };
 
 State& st() {
@@ -162,6 +160,20 @@ State::CopySubBuffer copySubBuffer() {
     return s.copySubBuffer;
 }
 
+// Whether the window's back buffer has a pixel at (x - 1, y - 1): a read
+// outside it leaves the buffer as it was, and a pixel of it has alpha 1.
+bool backBufferReaches(int x, int y) {
+    if (x <= 0 || y <= 0) return false;
+    unsigned char px[4] = {0x5A, 0x5A, 0x5A, 0x5A};
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadPixels(x - 1, y - 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, st().fbo);
+    return px[3] != 0x5A;
+}
+
 void present() {
     State& s = st();
     if (!ofInternal::hasContext()) return;
@@ -181,9 +193,6 @@ void present() {
             ww = int(gw);
             wh = int(gh);
         }
-        // The GL takes a new window size for its back buffer only after
-        // swaps: until two swaps at this size, a copy could reach past it.
-        if (ww != s.copyW || wh != s.copyH || s.swapsAtSize < 2) copy = nullptr;
     }
     bool sameSize = ww == s.frameW && wh == s.frameH;
     if (copy && s.damageNamed && !s.windowStale && sameSize) {
@@ -211,8 +220,10 @@ void present() {
     glBlitFramebuffer(0, 0, s.frameW, s.frameH, 0, wh - s.frameH, s.frameW, wh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glPopAttrib();
     // Partial frames copy instead of swapping, so that the back buffer keeps
-    // what was shown; they swap only when the window took a new size.
-    if (copy) {
+    // what was shown. The GL takes a new window size for its back buffer
+    // only at a swap, and only once the window system has it: until the back
+    // buffer reaches the window's far corner, frames are swapped.
+    if (copy && backBufferReaches(ww, wh)) {
         copy(glXGetCurrentDisplay(), glXGetCurrentDrawable(), 0, 0, ww, wh);
         s.windowStale = !sameSize;
     } else {
@@ -220,13 +231,6 @@ void present() {
         // After a swap the back buffer is no copy of the frame: the next
         // frame is copied whole again.
         s.windowStale = true;
-        if (ww == s.copyW && wh == s.copyH) {
-            ++s.swapsAtSize;
-        } else {
-            s.copyW = ww;
-            s.copyH = wh;
-            s.swapsAtSize = 1;
-        }
     }
     ofInternal::bindFrame();
 }

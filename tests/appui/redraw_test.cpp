@@ -236,6 +236,10 @@ protected:
         Image shown = windowImage();
         Image frame = frameImage();
         EXPECT_EQ(difference(shown, frame), "") << step << ": the window is not the frame";
+        // A draw that built the panels again is a whole repaint by rule, and
+        // the panels' start values seek the clips during it, so that a
+        // repeat would meet other pictures: nothing partial to compare.
+        if (app->atDrawScreen == SCREEN_REBUILD_GUI) return;
         app->rewind();
         app->LNredrawAll();
         ofAppRedraw();
