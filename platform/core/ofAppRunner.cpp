@@ -69,9 +69,8 @@ struct State {
     bool damageNamed = false;
     std::vector<ofFrameRect> damage;
     bool windowStale = true;
-    using CopySubBuffer = void (*)(Display*, GLXDrawable, int, int, int, int);
-    CopySubBuffer copySubBuffer = nullptr;
-    bool copySubBufferLooked = false;
+    bool keepLooked = false, keepsBackBuffer = false;
+    int shownW = 0, shownH = 0;   // window size at the last present
 };
 
 State& st() {
@@ -144,34 +143,17 @@ void makeFrame(int w, int h) {
     glViewport(0, 0, w, h);
 }
 
-// glXCopySubBufferMESA copies a part of the back buffer to the window and
-// leaves the back buffer as it is, which is what lets a frame copy only what
-// it changed. Without it every frame is copied whole and swapped.
-State::CopySubBuffer copySubBuffer() {
+// Whether the back buffer still holds the last frame after a swap: so with
+// the software rasterizers, whose swap copies the back buffer to the window
+// and keeps it. Elsewhere every frame is copied whole.
+bool swapKeepsBackBuffer() {
     State& s = st();
-    if (!s.copySubBufferLooked) {
-        s.copySubBufferLooked = true;
-        Display* d = glXGetCurrentDisplay();
-        const char* ext = d ? glXQueryExtensionsString(d, DefaultScreen(d)) : nullptr;
-        if (ext && std::strstr(ext, "GLX_MESA_copy_sub_buffer"))
-            s.copySubBuffer = reinterpret_cast<State::CopySubBuffer>(
-                glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
+    if (!s.keepLooked) {
+        s.keepLooked = true;
+        const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        s.keepsBackBuffer = r && (std::strstr(r, "llvmpipe") || std::strstr(r, "softpipe"));
     }
-    return s.copySubBuffer;
-}
-
-// Whether the window's back buffer has a pixel at (x - 1, y - 1): a read
-// outside it leaves the buffer as it was, and a pixel of it has alpha 1.
-bool backBufferReaches(int x, int y) {
-    if (x <= 0 || y <= 0) return false;
-    unsigned char px[4] = {0x5A, 0x5A, 0x5A, 0x5A};
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glReadPixels(x - 1, y - 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, st().fbo);
-    return px[3] != 0x5A;
+    return s.keepsBackBuffer;
 }
 
 void present() {
@@ -181,11 +163,10 @@ void present() {
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     int ww = glutGet(GLUT_WINDOW_WIDTH), wh = glutGet(GLUT_WINDOW_HEIGHT);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    State::CopySubBuffer copy = s.partialFrames ? copySubBuffer() : nullptr;
-    if (copy) {
-        // The drawable's own size: a copy reaching past it is refused by the server.
+    bool partial = s.partialFrames && swapKeepsBackBuffer();
+    if (partial) {
+        // The drawable's own size, as the GL finds it when it sizes the back
+        // buffer: a change means a new back buffer, which holds nothing yet.
         Window root;
         int gx, gy;
         unsigned gw = 0, gh = 0, border, depth;
@@ -194,44 +175,29 @@ void present() {
             wh = int(gh);
         }
     }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     bool sameSize = ww == s.frameW && wh == s.frameH;
-    if (copy && s.damageNamed && !s.windowStale && sameSize) {
-        // The back buffer still holds the last frame: bring the repainted
-        // rectangles up to date and show their bounding box.
-        int x0 = s.frameW, y0 = s.frameH, x1 = 0, y1 = 0;
-        for (const ofFrameRect& r : s.damage) {
+    bool kept = partial && s.damageNamed && !s.windowStale && sameSize && ww == s.shownW && wh == s.shownH;
+    s.shownW = ww;
+    s.shownH = wh;
+    if (kept) {
+        // The back buffer still holds the last frame: only the repainted
+        // rectangles are brought up to date.
+        for (const ofFrameRect& r : s.damage)
             glBlitFramebuffer(r.x, r.y, r.x + r.w, r.y + r.h, r.x, r.y, r.x + r.w, r.y + r.h, GL_COLOR_BUFFER_BIT,
                               GL_NEAREST);
-            x0 = std::min(x0, r.x);
-            y0 = std::min(y0, r.y);
-            x1 = std::max(x1, r.x + r.w);
-            y1 = std::max(y1, r.y + r.h);
-        }
-        glPopAttrib();
-        if (x1 > x0 && y1 > y0) copy(glXGetCurrentDisplay(), glXGetCurrentDrawable(), x0, y0, x1 - x0, y1 - y0);
-        ofInternal::bindFrame();
-        return;
-    }
-    // Only a window larger than the frame has parts the copy does not cover.
-    if (ww > s.frameW || wh > s.frameH) {
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    glBlitFramebuffer(0, 0, s.frameW, s.frameH, 0, wh - s.frameH, s.frameW, wh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glPopAttrib();
-    // Partial frames copy instead of swapping, so that the back buffer keeps
-    // what was shown. The GL takes a new window size for its back buffer
-    // only at a swap, and only once the window system has it: until the back
-    // buffer reaches the window's far corner, frames are swapped.
-    if (copy && backBufferReaches(ww, wh)) {
-        copy(glXGetCurrentDisplay(), glXGetCurrentDrawable(), 0, 0, ww, wh);
-        s.windowStale = !sameSize;
     } else {
-        glutSwapBuffers();
-        // After a swap the back buffer is no copy of the frame: the next
-        // frame is copied whole again.
-        s.windowStale = true;
+        // Only a window larger than the frame has parts the copy does not cover.
+        if (ww > s.frameW || wh > s.frameH) {
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        glBlitFramebuffer(0, 0, s.frameW, s.frameH, 0, wh - s.frameH, s.frameW, wh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        s.windowStale = !sameSize;
     }
+    glPopAttrib();
+    glutSwapBuffers();
     ofInternal::bindFrame();
 }
 

@@ -75,9 +75,11 @@ int ofGetHeight();
 // draw and copied to the window after it. On, the platform clears nothing
 // before the draw: the app names, during its draw, the rectangles (origin top
 // left) it repaints with ofRepaintRects, which clears their colour to the
-// background; after the draw only they are copied to the window. Outside them
-// the frame keeps the last frame's pixels. A frame that names none is copied
-// whole. The depth buffer is left to whoever draws with depth.
+// background; after the draw only they are copied to the window (where the
+// GL keeps the back buffer across swaps; elsewhere the frame is copied
+// whole). Outside them the frame keeps the last frame's pixels. A frame that
+// names none is copied whole. The depth buffer is left to whoever draws
+// with depth.
 struct ofFrameRect {
     int x, y, w, h;
 };

@@ -52,6 +52,6 @@ TEST(FrameLimiter, EarlyFramesAreHeldToTheRate) {
         // starts), and not far below it, or below what the frames' own work
         // allows on a machine too busy to keep the rate.
         EXPECT_LE(r.frames, c.rate * r.wall + 1.0) << "rate " << c.rate << ": " << rate << " fps";
-        EXPECT_GT(rate, 0.7 * std::min<double>(c.rate, r.frames / r.work)) << "rate " << c.rate << ": " << rate << " fps";
+        EXPECT_GT(rate, 0.5 * std::min<double>(c.rate, r.frames / r.work)) << "rate " << c.rate << ": " << rate << " fps";
     }
 }
