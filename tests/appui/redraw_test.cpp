@@ -2,6 +2,7 @@
 // script of clicks, pointer moves, keys, OSC messages and timer firings runs
 // on the mixer; after every step the window, read back from the X server, is
 // compared with the frame buffer and with a whole repaint of the same state.
+// Runs alone: another window over this one would show in the read-back.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
