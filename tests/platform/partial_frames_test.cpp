@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include <unistd.h>
+
 #include "ofMain.h"
 #include "test_support.h"
 
@@ -90,7 +92,19 @@ TEST_F(PartialFrames, OnlyTheNamedRectanglesChangeAndTheWindowShowsTheFrame) {
             ofRect(float(x), 0, 20, float(ofGetHeight()));
         }
     };
-    for (int k = 0; k < 4; k++) frame(stripes);
+    // Until the window is mapped, the server has no pixels of it to give.
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    XWindowAttributes wa{};
+    for (int k = 0; k < 300; k++) {
+        frame(stripes);
+        XGetWindowAttributes(d, glXGetCurrentDrawable(), &wa);
+        if (wa.map_state == IsViewable && k >= 3) break;
+        usleep(10000);
+    }
+    XCloseDisplay(d);
+    ASSERT_EQ(wa.map_state, IsViewable);
+    frame(stripes);
     Pixels before = framePixels();
     EXPECT_EQ(windowPixels(), before);
 
