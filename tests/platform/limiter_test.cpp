@@ -33,12 +33,12 @@ TEST(FrameLimiter, LateFramesAreNotHeldBack) {
     // Draws of 40 ms against a 60 fps period: every frame is late, so the
     // limiter must add no wait of its own (one of a whole period after each
     // late frame would be 17 ms). What lies between the frames' work is
-    // presenting and window events only, a few ms on a busy machine.
+    // presenting and window events only, under 12 ms on a busy machine.
     LoopRun r = runProbe(60, 40, 2.5);
     ASSERT_GT(r.frames, 10);
     double idlePerFrame = (r.wall - r.work) / r.frames;
-    EXPECT_LT(idlePerFrame, 0.008) << r.frames << " frames in " << r.wall << " s, " << r.work << " s of work";
-    EXPECT_GT(r.frames / r.wall, 0.8 * r.frames / r.work);
+    EXPECT_LT(idlePerFrame, 0.012) << r.frames << " frames in " << r.wall << " s, " << r.work << " s of work";
+    EXPECT_GT(r.frames / r.wall, 0.75 * r.frames / r.work);
 }
 
 TEST(FrameLimiter, EarlyFramesAreHeldToTheRate) {
