@@ -173,13 +173,34 @@ public:
     // into it, at the place the layout keeps free there (after each build and
     // each size change).
     void LNplacePanels();
-    void LNbrowserDraw();               // page strip, folder name and hover monitor of the grid
     void LNhelpDraw();                  // help overlay over the interface area
     // Interface texts and colours (testApp_interface.cpp).
     static std::string LNdurationLabel(float seconds);          // "m:ss"
     static void LNframeRateColour(int framesPerSecond, int rgb[3]);
     static int LNpageButtonCount(int count, int perPage);       // buttons on a page strip, 1..10
     static std::string LNhelpText(char language);               // 'E' or 'P'; empty otherwise
+
+    // Redraw of what changed only (testApp_redraw.cpp). Each frame repaints
+    // the output area and the parts of the interface whose state changed
+    // since the last frame; the rest of the window keeps its pixels.
+    struct Redraw;
+    std::shared_ptr<Redraw> redraw;
+    bool partialRedraw = true;          // false: every frame repainted whole
+    void LNredrawAll();                 // the next frame repaints everything
+    void LNplanFrame(bool rebuilt);     // the rectangles this frame repaints, cleared
+    // Calls draw once per repainted rectangle, clipped to it (once, unclipped,
+    // when the frame is repainted whole).
+    void LNeachRect(void (*draw)(testApp&));
+    bool LNtouches(int x, int y, int w, int h) const;   // within the rectangle being repainted
+    void LNframeDone();
+    bool drawingFrame = false;          // inside draw
+    // Per-frame effects of the clip browser (thumbnail speeds, the hovered
+    // clip playing), and its drawing alone (testApp_interface.cpp).
+    int LNhoveredThumb() const;         // thumbnail under the pointer, or -1
+    void LNthumbsStill();               // every thumbnail of the page at speed 0
+    void LNbrowserEffects();            // the same, then the hovered clip plays
+    void LNvideoThumbCells();           // the grid's cells
+    void LNbrowserPicture();            // page strip, folder name and hover monitor
 
     // OSC (testApp_osc.cpp): drains the receiver and dispatches each message.
     void LNoscUpdate();

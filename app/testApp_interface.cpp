@@ -404,19 +404,43 @@ void testApp::LNlayerThumbs() {
         ofRect(float(395 + 70 * currentPage[r]), float(58 + 192 * r), 64, 6);
         ofSetColor(255, 255, 255);
         for (int k = 0; k < PAGE_COUNT; k++)
-            if (ofVideoPlayer* player = LNslotPlayer(4 * k + L - 1))
-                player->draw(float(395 + 70 * k), float(10 + 192 * r), 64, 48);
+            if (LNtouches(395 + 70 * k, 10 + 192 * r, 64, 48))
+                if (ofVideoPlayer* player = LNslotPlayer(4 * k + L - 1))
+                    player->draw(float(395 + 70 * k), float(10 + 192 * r), 64, 48);
     }
 }
 
 void testApp::LNvideoThumbs() {
-    glDisable(GL_BLEND);
+    LNthumbsStill();
+    // Drawn into the frame outside a draw, the grid would outlast the next
+    // frame's partial repaint where a whole repaint clears it: the frame's
+    // own draw paints it.
+    if (partialRedraw && !drawingFrame) return;
+    LNvideoThumbCells();
+}
+
+void testApp::LNthumbsStill() {
     // Still frames: only the hovered clip plays, and only this frame.
     for (int k = 0; k < clipsOnPage && k < thumbPlayerCount; k++) thumbPlayers[k].setSpeed(0);
     thumbFiller.setSpeed(0);
+}
+
+void testApp::LNbrowserEffects() {
+    LNthumbsStill();
+    int k = LNhoveredThumb();
+    if (k < 0) return;
+    ofVideoPlayer& player = thumbPlayers[k];
+    player.play();
+    player.setVolume(0);
+    player.setSpeed(1);
+}
+
+void testApp::LNvideoThumbCells() {
+    glDisable(GL_BLEND);
     for (int n = 0; n < THUMBS_PER_PAGE; n++) {
         const float x = float(thumbGridLeft + 70 * (n % THUMB_COLUMNS));
         const float y = float(thumbGridTop + 54 * (n / THUMB_COLUMNS));
+        if (!LNtouches(int(x), int(y), 70, 54)) continue;
         if (n >= clipCount || n >= thumbPlayerCount) {
             ofSetColor(51, 51, 51);
             ofFill();
@@ -442,36 +466,41 @@ void testApp::LNvideoThumbs() {
     }
 }
 
-void testApp::LNbrowserDraw() {
-    drawPageStrip(iconPageNotActive, iconPageActive, clipCount, THUMBS_PER_PAGE, thumbPage);
-
-    ofSetColor(180, 180, 180);
-    drawText(fonts[FONT_VERDANA_8], LNfolderLabel(openFolder), 60, 706);
-
-    if (thumbLoading) return;
+int testApp::LNhoveredThumb() const {
+    if (thumbLoading) return -1;
     for (int a = 0; a < THUMB_ROWS; a++) {
         for (int c = 0; c < THUMB_COLUMNS; c++) {
             const int left = thumbGridLeft + 70 * c, top = thumbGridTop + 54 * a;
             if (!(mouseX > left && mouseX < left + 70 && mouseY > top && mouseY < top + 54)) continue;
             const int k = 5 * a + c;
-            if (!(clipCount > k + THUMBS_PER_PAGE * (thumbPage - 1)) || k >= thumbPlayerCount) return;
-            ofVideoPlayer& player = thumbPlayers[k];
-            player.play();
-            player.setVolume(0);
-            player.setSpeed(1);
-            glDisable(GL_BLEND);
-            ofSetColor(255, 255, 255);
-            player.draw(HOVER_X, HOVER_Y, HOVER_W, HOVER_H);
-            float seconds = player.getDuration();
-            std::string label = LNdurationLabel(seconds);
-            bool shortClip = int(seconds > 0 ? seconds : 0) / 60 <= 9;
-            ofSetColor(0, 0, 0);
-            drawText(fonts[FONT_VERDANA_8], label, shortClip ? 146 : 138, 179);
-            ofSetColor(0, 255, 0);
-            drawText(fonts[FONT_VERDANA_8], label, shortClip ? 145 : 137, 178);
-            return;
+            if (!(clipCount > k + THUMBS_PER_PAGE * (thumbPage - 1)) || k >= thumbPlayerCount) return -1;
+            return k;
         }
     }
+    return -1;
+}
+
+void testApp::LNbrowserPicture() {
+    // What lies outside the rectangle being repainted is skipped.
+    if (LNtouches(0, 700, 340, 50))
+        drawPageStrip(iconPageNotActive, iconPageActive, clipCount, THUMBS_PER_PAGE, thumbPage);
+
+    ofSetColor(180, 180, 180);
+    if (LNtouches(0, 680, 4000, 40)) drawText(fonts[FONT_VERDANA_8], LNfolderLabel(openFolder), 60, 706);
+
+    int k = LNhoveredThumb();
+    if (k < 0 || !LNtouches(0, 50, 200, 145)) return;
+    ofVideoPlayer& player = thumbPlayers[k];
+    glDisable(GL_BLEND);
+    ofSetColor(255, 255, 255);
+    player.draw(HOVER_X, HOVER_Y, HOVER_W, HOVER_H);
+    float seconds = player.getDuration();
+    std::string label = LNdurationLabel(seconds);
+    bool shortClip = int(seconds > 0 ? seconds : 0) / 60 <= 9;
+    ofSetColor(0, 0, 0);
+    drawText(fonts[FONT_VERDANA_8], label, shortClip ? 146 : 138, 179);
+    ofSetColor(0, 255, 0);
+    drawText(fonts[FONT_VERDANA_8], label, shortClip ? 145 : 137, 178);
 }
 
 void testApp::LNlistDirsDraw() {
@@ -485,6 +514,7 @@ void testApp::LNlistDirsDraw() {
 }
 
 void testApp::LNtimeDisplay() {
+    if (!LNtouches(300, 740, 120, 35)) return;
     std::time_t t = std::time(nullptr);
     std::tm local{};
     localtime_r(&t, &local);

@@ -41,6 +41,9 @@ void ofExit(int code = 0);
 // Escape, closing the window and SIGINT/SIGTERM end the process in order here too.
 void ofAppStart(ofBaseApp* app);
 void ofAppStep(int frames = 1);
+// The last frame drawn and shown again, without update and without counting
+// a frame (tests compare a frame with a redraw of the same state).
+void ofAppRedraw();
 // Releases the app (app->exit(), delete) without ending the process; the
 // window stays open for the next ofAppStart (tests).
 void ofAppStop();
@@ -79,6 +82,26 @@ void ofSetFullscreen(bool full);
 void ofToggleFullscreen();
 int ofGetWidth();
 int ofGetHeight();
+// Partial frames. Off (the default), the whole frame is cleared before each
+// draw and copied to the window after it. On, the platform clears nothing
+// before the draw: the app names, during its draw, the rectangles (origin top
+// left) it repaints with ofRepaintRects, which clears their colour to the
+// background; after the draw only they are copied to the window (where the
+// GL keeps the back buffer across swaps; elsewhere the frame is copied
+// whole). Outside them the frame keeps the last frame's pixels. A frame that
+// names none is copied whole. The depth buffer is left to whoever draws
+// with depth.
+struct ofFrameRect {
+    int x, y, w, h;
+};
+void ofSetPartialFrames(bool on);
+bool ofGetPartialFrames();
+void ofRepaintRects(const ofFrameRect* rects, int count);
+// True after a window size, full-screen or exposure change, until the next
+// frame has been copied to the window whole: an app drawing partial frames
+// should repaint everything then.
+bool ofFrameNeedsWholeRepaint();
+
 // Reads the rectangle (origin top left) of the window's frame as RGB rows top-down:
 // inside draw the frame in progress, outside draw the last complete frame (frames
 // are drawn into an off-screen buffer that keeps its contents). Pixels outside the

@@ -659,6 +659,7 @@ bool ofVideoPlayer::isFrameNew() const { return impl_ && impl_->frameNew; }
 
 int ofVideoPlayer::getCurrentFrame() const { return impl_ ? impl_->front.index : -1; }
 int ofVideoPlayer::getTotalNumFrames() const { return impl_ ? impl_->frameCount() : 0; }
+unsigned long ofVideoPlayer::getTextureStamp() const { return impl_ ? impl_->texture.getContentStamp() : 0; }
 
 void ofVideoPlayer::update() {
     if (!impl_) return;

@@ -37,6 +37,8 @@ public:
     bool isFrameNew() const;
     int getCurrentFrame() const;     // number of the shown frame, -1 without a movie
     int getTotalNumFrames() const;
+    // Changes whenever the picture that draw() shows changes (see ofTexture::getContentStamp).
+    unsigned long getTextureStamp() const;
     // Takes the newest decoded frame into the texture; the movie service calls it.
     void update();
     void draw(float x, float y, float w, float h);
