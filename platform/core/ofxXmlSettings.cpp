@@ -99,7 +99,7 @@ struct ofxXmlSettings::Impl {
     std::unique_ptr<TiXmlDocument> doc{new TiXmlDocument};
     std::vector<TiXmlNode*> stack;   // pushed elements; empty means the document's top
     std::string error;
-    LoadError failure = LoadError::None;
+    LoadError failure = LoadError::Loaded;
 
     // Where the last child lookup at each push level ended, so that walking
     // the children in order (index 0, 1, 2, ...) steps one sibling at a time
@@ -227,7 +227,7 @@ struct ofxXmlSettings::Impl {
         stack.clear();
         forgetCursors();
         error.clear();
-        failure = LoadError::None;
+        failure = LoadError::Loaded;
         return true;
     }
 };

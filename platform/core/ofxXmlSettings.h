@@ -12,7 +12,7 @@ public:
 
     // Why a load failed. A file nested deeper than 64 elements is refused
     // unparsed; only a regular file is read.
-    enum class LoadError { None, Unreadable, TooDeep, NotXml };
+    enum class LoadError { Loaded, Unreadable, TooDeep, NotXml };
 
     // Path resolved with ofToDataPath; the position moves to the document's top.
     // Texts are kept exactly as written (no condensing of spaces).
