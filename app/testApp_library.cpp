@@ -69,6 +69,7 @@ void testApp::LNchangeFolder() {
     thumbPlayerCount = clipsOnPage;
     if (clipsOnPage > 0) thumbPlayers.reset(new ofVideoPlayer[clipsOnPage]);
     for (int k = 0; k < clipsOnPage; k++) {
+        thumbPlayers[k].setMaxPictureSize(HOVER_W, HOVER_H);   // never drawn larger
         thumbPlayers[k].loadMovie(clipList.getPath(k));
         thumbPlayers[k].setLoopState(OF_LOOP_NORMAL);
     }
@@ -83,6 +84,7 @@ void testApp::LNchangeFolderStepPrepare() {
     clipsOnPage = std::min(clipCount, int(THUMBS_PER_PAGE));
     thumbPlayerCount = clipsOnPage;
     if (clipsOnPage > 0) thumbPlayers.reset(new ofVideoPlayer[clipsOnPage]);
+    for (int k = 0; k < clipsOnPage; k++) thumbPlayers[k].setMaxPictureSize(HOVER_W, HOVER_H);   // never drawn larger
     thumbLoading = 1;
     thumbLoadCount = 0;
 }

@@ -18,16 +18,19 @@ protected:
     }
 };
 
-TEST_F(Player, LoadShowsFirstFrameAtOnceAndReportsTheClip) {
+TEST_F(Player, LoadReportsNothingUntilReadyThenTheClipAndItsFirstFrame) {
     ofVideoPlayer p;
     ASSERT_TRUE(p.loadMovie(clip(37, 40)));
+    EXPECT_TRUE(p.isLoaded());
+    EXPECT_EQ(p.getPixels(), nullptr);   // nothing until it is ready; may be so already
+    ASSERT_TRUE(waitUntilReady(p));
     EXPECT_TRUE(p.isLoaded());
     EXPECT_EQ(p.getWidth(), 320);
     EXPECT_EQ(p.getHeight(), 240);
     EXPECT_FLOAT_EQ(p.width, 320);
     EXPECT_EQ(p.getTotalNumFrames(), 40);
     EXPECT_NEAR(p.getDuration(), 40 / 25.0, 1e-4);
-    // no service call, no wait: the first frame is there when the load returns
+    // the first frame is there once it is ready
     Code c = shownCode(p);
     EXPECT_EQ(c.clip, 37);
     EXPECT_EQ(c.frame, 0);
@@ -37,7 +40,7 @@ TEST_F(Player, LoadShowsFirstFrameAtOnceAndReportsTheClip) {
 
 TEST_F(Player, SetPositionShowsExactlyTheFrameAtThatFraction) {
     ofVideoPlayer p;
-    ASSERT_TRUE(p.loadMovie(clip(5, 50)));
+    ASSERT_TRUE(loadReady(p, clip(5, 50)));
     struct Case { float fraction; int frame; };
     // 50 frames: frame k covers fractions [k/50, (k+1)/50)
     const Case cases[] = {{0.5f, 25}, {0.0f, 0}, {0.999f, 49}, {1.0f, 49}, {0.02f, 1}, {0.0199f, 0},
@@ -54,7 +57,7 @@ TEST_F(Player, PlaybackFollowsTheClockTimesTheSpeedAcrossTheLoopPoint) {
     const Case cases[] = {{1.0f, 0.81f}, {-1.0f, 0.21f}, {2.0f, 0.61f}, {-2.0f, 0.41f}, {0.5f, 0.905f}};
     const int frames = 50, fps = 25;
     ofVideoPlayer p;
-    ASSERT_TRUE(p.loadMovie(clip(9, frames)));
+    ASSERT_TRUE(loadReady(p, clip(9, frames)));
     p.setLoopState(OF_LOOP_NORMAL);
     for (const Case& c : cases) {
         p.setPaused(true);
@@ -77,7 +80,7 @@ TEST_F(Player, PlaybackFollowsTheClockTimesTheSpeedAcrossTheLoopPoint) {
 
 TEST_F(Player, PauseStopAndSpeedZeroHoldTheFrameAndPlayResumesWithoutRestarting) {
     ofVideoPlayer p;
-    ASSERT_TRUE(p.loadMovie(clip(2, 50)));
+    ASSERT_TRUE(loadReady(p, clip(2, 50)));
     // loaded but not started: time passes, nothing moves
     clock.advance(0.5);
     EXPECT_TRUE(waitForFrame(p, 0));
@@ -124,7 +127,7 @@ TEST_F(Player, PauseStopAndSpeedZeroHoldTheFrameAndPlayResumesWithoutRestarting)
 
 TEST_F(Player, LoopNoneStopsOnTheLastFrameAndPalindromeTurnsBack) {
     ofVideoPlayer p;
-    ASSERT_TRUE(p.loadMovie(clip(3, 20)));   // 0.8 s
+    ASSERT_TRUE(loadReady(p, clip(3, 20)));   // 0.8 s
     p.setLoopState(OF_LOOP_NONE);
     p.setPosition(0.5f);
     p.play();
@@ -140,7 +143,7 @@ TEST_F(Player, LoopNoneStopsOnTheLastFrameAndPalindromeTurnsBack) {
 
 TEST_F(Player, FrameNewOnlyWhenTheServiceTookAFrame) {
     ofVideoPlayer p;
-    ASSERT_TRUE(p.loadMovie(clip(1, 50)));
+    ASSERT_TRUE(loadReady(p, clip(1, 50)));
     p.setPosition(0.5f);
     ASSERT_TRUE(waitForFrame(p, 25));
     // waitForFrame's last service call may or may not have taken it; settle
@@ -161,7 +164,7 @@ TEST_F(Player, FrameNewOnlyWhenTheServiceTookAFrame) {
 
 TEST_F(Player, CloseLeavesNothingAndReloadShowsTheNewClip) {
     ofVideoPlayer p;
-    ASSERT_TRUE(p.loadMovie(clip(11, 30)));
+    ASSERT_TRUE(loadReady(p, clip(11, 30)));
     p.play();
     p.closeMovie();
     EXPECT_FALSE(p.isLoaded());
@@ -173,11 +176,11 @@ TEST_F(Player, CloseLeavesNothingAndReloadShowsTheNewClip) {
     p.draw(0, 0, 10, 10);
     p.closeMovie();         // twice is harmless
 
-    ASSERT_TRUE(p.loadMovie(clip(12, 30, {.width = 160, .height = 120})));
+    ASSERT_TRUE(loadReady(p, clip(12, 30, {.width = 160, .height = 120})));
     EXPECT_EQ(p.getWidth(), 160);
     EXPECT_EQ(shownCode(p).clip, 12);
     // a reload over a loaded movie replaces it
-    ASSERT_TRUE(p.loadMovie(dir / "clip11.mov"));
+    ASSERT_TRUE(loadReady(p, dir / "clip11.mov"));
     EXPECT_EQ(shownCode(p).clip, 11);
     EXPECT_FLOAT_EQ(p.getPosition(), 0);
 }
@@ -187,7 +190,7 @@ TEST_F(Player, PathsResolveAgainstTheDataFolder) {
     std::string saved = ofGetDataPathRoot();
     ofSetDataPathRoot(dir.path.string() + "/");
     ofVideoPlayer p;
-    EXPECT_TRUE(p.loadMovie("clip21.mov"));
+    EXPECT_TRUE(loadReady(p, "clip21.mov"));
     EXPECT_EQ(shownCode(p).clip, 21);
     ofSetDataPathRoot(saved);
 }
@@ -214,11 +217,12 @@ TEST_F(Player, BadFilesAreRefusedWithOneLineAndDrawNothing) {
                          "header-then-garbage.mov", "still.png", "missing.mov"};
     for (const char* name : bad) {
         ofVideoPlayer p;
-        ASSERT_TRUE(p.loadMovie(good));   // a bad load also drops what was loaded
+        ASSERT_TRUE(loadReady(p, good));   // a bad load also drops what was loaded
         testing::internal::CaptureStdout();
-        bool loaded = p.loadMovie(dir / name);
+        bool loaded = p.loadMovie(dir / name);   // true when the file is only found bad while opening
+        bool ready = loaded && waitUntilReady(p);
         std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_FALSE(loaded) << name;
+        EXPECT_FALSE(ready) << name;
         EXPECT_FALSE(p.isLoaded()) << name;
         EXPECT_EQ(p.getPixels(), nullptr) << name;
         EXPECT_EQ(p.getWidth(), 0) << name;
@@ -240,7 +244,7 @@ TEST_F(Player, ClipFailingMidStreamKeepsItsLastGoodFrameAndSaysSoOnce) {
     std::ofstream(dir / "cut.mov", std::ios::binary) << bytes.substr(0, bytes.size() * 6 / 10);
 
     ofVideoPlayer p;
-    ASSERT_TRUE(p.loadMovie(dir / "cut.mov"));
+    ASSERT_TRUE(loadReady(p, dir / "cut.mov"));
     ASSERT_EQ(p.getTotalNumFrames(), 50);
     p.setPosition(0.2f);
     ASSERT_TRUE(waitForFrame(p, 10));
@@ -289,7 +293,7 @@ TEST_F(Player, ManyOpenPlayersEachShowTheirOwnClipAndReleaseTheirThreads) {
     for (int i = 0; i < 6; ++i) clips.push_back(clip(40 + i, 20, {.width = 160, .height = 120}));
     {
         std::vector<ofVideoPlayer> players(61);
-        for (size_t i = 0; i < players.size(); ++i) ASSERT_TRUE(players[i].loadMovie(clips[i % clips.size()]));
+        for (size_t i = 0; i < players.size(); ++i) ASSERT_TRUE(players[i].loadMovie(clips[i % clips.size()]));   // all open at once
         for (size_t i = 0; i < players.size(); ++i) {
             players[i].setPosition(float(i % 20) / 20 + 0.01f);
             if (i % 3 == 0) players[i].play();
@@ -310,8 +314,8 @@ TEST_F(Player, ClipsWithSoundPlayAndNoDeviceIsSaidAtMostOnce) {
     std::string b = clip(8, 25, spec);
     testing::internal::CaptureStdout();
     ofVideoPlayer p, q;
-    ASSERT_TRUE(p.loadMovie(a));
-    ASSERT_TRUE(q.loadMovie(b));
+    ASSERT_TRUE(loadReady(p, a));
+    ASSERT_TRUE(loadReady(q, b));
     p.setVolume(256);
     q.setVolume(128);
     p.play();
