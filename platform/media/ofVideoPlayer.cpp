@@ -899,3 +899,12 @@ void ofMovieServiceTask() {
         impl->upload();
     }
 }
+
+bool ofMoviesOpening() {
+    bool opening = false;
+    for (ofVideoPlayer::Impl* impl : loadedPlayers()) {
+        impl->settle();
+        opening = opening || !impl->settled;
+    }
+    return opening;
+}

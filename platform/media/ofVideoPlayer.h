@@ -63,6 +63,8 @@ private:
 
 // Services every open movie once a frame, so new frames reach the players' textures.
 void ofMovieServiceTask();
+// True while any player's movie is still opening (tests wait on it).
+bool ofMoviesOpening();
 // Tests drive playback time (seconds); nullptr restores the wall clock. The
 // decoder threads call it too, so it must be safe to call from any thread.
 // With an injected clock the movie service wakes the decoders each call.
