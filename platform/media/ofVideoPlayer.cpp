@@ -427,12 +427,27 @@ struct ofVideoPlayer::Impl {
 
     // Decodes frame `target`, leaving it in `frame`; false when the stream fails.
     bool decode(int target) {
-        if (target < nextIndex || keyBefore[target] > nextIndex || (intraOnly && target != nextIndex)) {
-            int key = keyBefore[target];
-            if (av_seek_frame(format, stream, framePts[key], AVSEEK_FLAG_BACKWARD) < 0) return false;
+        int key = keyBefore[target], retries = 0;
+        bool sought = false;
+        auto seek = [&] {
+            // Back at the start after an overshoot: by byte where the container can.
+            bool atStart = key == 0 && retries > 0 && av_seek_frame(format, stream, 0, AVSEEK_FLAG_BYTE) >= 0;
+            if (!atStart && av_seek_frame(format, stream, framePts[key], AVSEEK_FLAG_BACKWARD) < 0) return false;
             avcodec_flush_buffers(codec);
             nextIndex = key;
-        }
+            sought = true;
+            return true;
+        };
+        // A seek by timestamp (containers without an index) can land past the
+        // target, even past the end: from the key frame before, once more.
+        auto overshot = [&] {
+            if (!sought || retries >= 8 || (key == 0 && retries > 0)) return false;
+            key = key > 0 ? keyBefore[key - 1] : 0;
+            ++retries;
+            return true;
+        };
+        if (target < nextIndex || key > nextIndex || (intraOnly && target != nextIndex))
+            if (!seek()) return false;
         bool drained = false;
         for (int guard = 0; guard < 4096; ++guard) {
             int got = avcodec_receive_frame(codec, frame);
@@ -440,8 +455,20 @@ struct ofVideoPlayer::Impl {
                 int64_t pts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
                 int index = pts == AV_NOPTS_VALUE ? nextIndex : indexOfPts(pts);
                 nextIndex = index + 1;
+                if (index > target && overshot()) {
+                    av_frame_unref(frame);
+                    if (!seek()) return false;
+                    drained = false;
+                    continue;
+                }
+                sought = false;
                 if (index >= target) return true;
                 av_frame_unref(frame);
+                continue;
+            }
+            if ((got == AVERROR_EOF || drained) && overshot()) {
+                if (!seek()) return false;
+                drained = false;
                 continue;
             }
             if (got == AVERROR_EOF || drained) return false;

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "mediaFixtures.h"
@@ -36,6 +37,117 @@ TEST_F(Player, LoadReportsNothingUntilReadyThenTheClipAndItsFirstFrame) {
     EXPECT_EQ(c.frame, 0);
     EXPECT_FLOAT_EQ(p.getPosition(), 0);
     EXPECT_FALSE(p.isPaused());
+}
+
+// What the mixer sets right after a load (position, speed, loop, volume,
+// play) is kept through the open and applied when the movie is ready.
+TEST_F(Player, SettingsMadeWhileOpeningTakeEffectWhenReady) {
+    struct Case { const char* what; float position, speed; int loop; bool play, pause; int frameAfter; };
+    // 50 frames at 25 fps; the clock moves 0.2 s (5 frames' time) once the movie is ready
+    const Case cases[] = {
+        {"position, speed 2, playing", 0.5f, 2.0f, OF_LOOP_NORMAL, true, false, 35},
+        {"backwards across the start", 0.05f, -1.0f, OF_LOOP_NORMAL, true, false, 47},
+        {"no loop stops at the end", 0.95f, 4.0f, OF_LOOP_NONE, true, false, 49},
+        {"palindrome turns back", 0.95f, 2.0f, OF_LOOP_PALINDROME, true, false, 42},
+        {"paused holds", 0.3f, 1.0f, OF_LOOP_NORMAL, true, true, 15},
+        {"not started holds", 0.7f, 1.0f, OF_LOOP_NORMAL, false, false, 35},
+    };
+    std::string path = clip(14, 50);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ofVideoPlayer p;
+        ASSERT_TRUE(p.loadMovie(path));
+        p.setLoopState(c.loop);
+        p.setSpeed(c.speed);
+        p.setPosition(c.position);
+        p.setVolume(0);
+        if (c.play) p.play();
+        if (c.pause) p.setPaused(true);
+        EXPECT_FLOAT_EQ(p.getSpeed(), c.speed);
+        EXPECT_EQ(p.isPaused(), c.pause);
+        EXPECT_FLOAT_EQ(p.getPosition(), c.position);   // while opening too
+        ASSERT_TRUE(waitUntilReady(p));
+        EXPECT_FLOAT_EQ(p.getPosition(), c.position);   // the clock has not moved yet
+        ASSERT_TRUE(waitForFrame(p, int(c.position * 50), 14));
+        clock.advance(0.2);
+        EXPECT_TRUE(waitForFrame(p, c.frameAfter, 14)) << "shows " << shownCode(p).frame;
+    }
+}
+
+// The open runs on the player's thread: a clip without an index is read
+// through for its frame table there, while the caller goes on.
+TEST_F(Player, LoadReturnsBeforeAnUnindexedClipIsReadThrough) {
+    std::string ts = dir / "unindexed.ts";
+    std::string f = "color=c=0x406080:size=320x240:rate=25:duration=11.98,drawbox=x=0:y=0:w=320:h=20:color=black:t=fill";
+    for (int b = 0; b < 10; ++b)
+        f += ",drawbox=x=" + std::to_string(b * 32) + ":y=220:w=32:h=20:color=white:t=fill:enable='mod(floor(n/" +
+             std::to_string(1 << b) + "),2)'";
+    f += ",drawbox=x=0:y=220:w=320:h=20:color=black:t=fill:enable='0'";
+    ASSERT_EQ(runCommand("ffmpeg -nostdin -loglevel error -y -f lavfi -i \"" + f +
+                         "\" -c:v mpeg2video -q:v 2 -g 12 -f mpegts '" + ts + "'"),
+              0);
+    ofVideoPlayer p;
+    ASSERT_TRUE(p.loadMovie(ts));
+    EXPECT_FALSE(p.isReady());
+    EXPECT_EQ(p.getPixels(), nullptr);
+    EXPECT_EQ(p.getDuration(), 0);
+    EXPECT_EQ(p.getTotalNumFrames(), 0);
+    p.draw(0, 0, 64, 48);   // draws nothing, waits for nothing
+    int serviced = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!p.isReady() && p.isLoaded() && std::chrono::steady_clock::now() < deadline) {
+        ofMovieServiceTask();
+        ++serviced;
+    }
+    ASSERT_TRUE(p.isReady());
+    EXPECT_GT(serviced, 0);
+    EXPECT_EQ(p.getTotalNumFrames(), 300);
+    EXPECT_NEAR(p.getDuration(), 12.0, 0.05);
+    EXPECT_EQ(shownCode(p).frame, 0);
+    // frame-exact there too, though its seeks go by timestamp
+    for (int frame : {150, 7, 299, 64, 200, 13}) {
+        p.setPosition((frame + 0.5f) / 300);
+        EXPECT_TRUE(waitForFrame(p, frame)) << frame << " shows " << shownCode(p).frame;
+    }
+
+    // Closed, reloaded or destroyed while opening: no failure line, no wait for the read.
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 5; ++i) {
+        ofVideoPlayer q;
+        ASSERT_TRUE(q.loadMovie(ts));
+        if (i % 2) q.closeMovie();
+        else ASSERT_TRUE(q.loadMovie(ts));
+    }
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "");
+}
+
+// Thumbnail players make small pictures: each side bounded on its own, the
+// clip still read right; a clip already small enough is left exactly as it is.
+TEST_F(Player, MaxPictureSizeBoundsEachSideOfThePicture) {
+    std::string big = clip(77, 30, {.width = 640, .height = 480});
+    std::string small = clip(78, 30, {.width = 160, .height = 96});
+    struct Case { std::string path; int maxW, maxH, w, h, code; };
+    const Case cases[] = {{big, 160, 120, 160, 120, 77}, {big, 160, 240, 160, 240, 77}, {big, 0, 0, 640, 480, 77},
+                          {small, 160, 120, 160, 96, 78}, {big, 800, 120, 640, 120, 77}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.maxW << " x " << c.maxH);
+        ofVideoPlayer p;
+        p.setMaxPictureSize(c.maxW, c.maxH);
+        ASSERT_TRUE(loadReady(p, c.path));
+        EXPECT_EQ(p.getWidth(), c.w);
+        EXPECT_EQ(p.getHeight(), c.h);
+        EXPECT_FLOAT_EQ(p.width, float(c.w));
+        p.setPosition(21.5f / 30);
+        EXPECT_TRUE(waitForFrame(p, 21, c.code)) << shownCode(p).frame;
+        ofVideoPlayer plain;
+        ASSERT_TRUE(loadReady(plain, c.path));
+        if (plain.getWidth() == c.w && plain.getHeight() == c.h) {
+            plain.setPosition(21.5f / 30);
+            ASSERT_TRUE(waitForFrame(plain, 21, c.code));
+            EXPECT_EQ(0, std::memcmp(plain.getPixels(), p.getPixels(), size_t(c.w) * size_t(c.h) * 3));
+        }
+    }
 }
 
 TEST_F(Player, SetPositionShowsExactlyTheFrameAtThatFraction) {
