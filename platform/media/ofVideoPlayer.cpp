@@ -90,7 +90,7 @@ struct Picture {
 // that a decoder can tell whether a frame will be shown before the next one
 // replaces it.
 struct Pace {
-    std::atomic<double> last{0}, period{0};
+    std::atomic<double> last{0}, period{0}, jitter{0};   // jitter: mean deviation from the period
 };
 Pace& pace() {
     static Pace p;
@@ -506,7 +506,7 @@ struct ofVideoPlayer::Impl {
         double nextDue = clock + std::fabs(boundary - pos) / std::fabs(effective);
         double nextTake = last + period;
         while (nextTake < clock) nextTake += period;
-        double margin = 0.002 + 0.25 * period;
+        double margin = 0.001 + 2 * pace().jitter;
         return nextDue + decodeCost + convertCost + margin < nextTake;
     }
 
@@ -913,7 +913,8 @@ void ofMovieServiceTask() {
     double last = p.last;
     if (last > 0 && now > last) {
         double interval = now - last, period = p.period;
-        p.period = period > 0 ? 0.9 * period + 0.1 * interval : interval;
+        p.jitter = period > 0 ? 0.9 * p.jitter + 0.1 * std::fabs(interval - period) : 0.0;
+        p.period = period > 0 ? 0.8 * period + 0.2 * interval : interval;
     }
     p.last = now;
     bool injected = ofMedia::clockInjected();

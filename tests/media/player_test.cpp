@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "mediaFixtures.h"
+#include "ofMediaInternal.h"
 #include "ofUtils.h"
 #include "ofVideoPlayer.h"
 
@@ -442,6 +443,67 @@ TEST_F(Player, ClipsWithSoundPlayAndNoDeviceIsSaidAtMostOnce) {
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_LE(countLines(out, "no audio device"), 1) << out;
     EXPECT_EQ(countLines(out, "\n"), countLines(out, "no audio device")) << out;
+}
+
+// Frames are converted for display only when a draw will show them. Played on
+// the wall clock and shown at 15 frames a second, a 25 fps clip shows each
+// frame's picture byte for byte as the plain path (every frame converted) has it.
+TEST(PlayerOnTheWallClock, FramesShownAtALowerDisplayRateAreThePlainPathsPictures) {
+    TempDir dir;
+    ClipSpec spec;
+    spec.clip = 90;
+    spec.frames = 100;
+    std::string path = makeClip(dir / "pace.mov", spec);
+    ofVideoPlayer reference;
+    ASSERT_TRUE(loadReady(reference, path));
+    for (float speed : {1.0f, -1.0f}) {
+        SCOPED_TRACE(speed);
+        ofVideoPlayer p;
+        ASSERT_TRUE(loadReady(p, path));
+        p.setSpeed(speed);
+        p.setPosition(0.1f);
+        p.play();
+        auto played = std::chrono::steady_clock::now();
+        // the frame due at a time, on the same clock as the player's
+        auto dueAt = [&](std::chrono::steady_clock::time_point t) {
+            double frames = 10.5 + std::chrono::duration<double>(t - played).count() * 25 * speed;
+            return ((int(std::floor(frames)) % 100) + 100) % 100;
+        };
+        int late = 0;
+        std::vector<std::pair<int, std::vector<unsigned char>>> shown;
+        auto start = std::chrono::steady_clock::now();
+        const int settling = 15, displays = 30;   // the first second lets the decoder learn the display rate
+        auto previous = start;
+        for (int k = 1; k <= settling + displays; ++k) {
+            std::this_thread::sleep_until(start + std::chrono::microseconds(k * 1000000 / 15));
+            ofMovieServiceTask();
+            auto now = std::chrono::steady_clock::now();
+            // No older than the frame due at the display before: a frame held
+            // back too long would show here.
+            int behind = ((dueAt(previous) - p.getCurrentFrame()) * int(speed) + 100) % 100;
+            previous = now;
+            if (k > settling && behind > 0 && behind < 50) ++late;
+            if (k <= settling || !p.isFrameNew()) continue;
+            const unsigned char* px = p.getPixels();
+            shown.emplace_back(p.getCurrentFrame(), std::vector<unsigned char>(px, px + 320 * 240 * 3));
+        }
+        // playback moved on with nearly every display, in order and in time
+        EXPECT_GE(shown.size(), size_t(displays * 6 / 10));
+        EXPECT_LE(late, displays / 5);
+        for (size_t i = 1; i < shown.size(); ++i) {
+            int step = (shown[i].first - shown[i - 1].first) * int(speed);
+            EXPECT_GT((step + 100) % 100, 0) << i;
+            EXPECT_LT((step + 100) % 100, 12) << i;
+        }
+        ofMedia::setConvertEveryFrame(true);
+        for (auto& [frame, pixels] : shown) {
+            EXPECT_EQ(readCode(pixels.data(), 320, 240).frame, frame);
+            reference.setPosition((frame + 0.5f) / 100);
+            ASSERT_TRUE(waitForFrame(reference, frame, 90));
+            EXPECT_EQ(0, std::memcmp(reference.getPixels(), pixels.data(), pixels.size())) << frame;
+        }
+        ofMedia::setConvertEveryFrame(false);
+    }
 }
 
 }  // namespace
