@@ -22,6 +22,7 @@
 #include "ofAppRunner.h"
 #include "ofGraphics.h"
 #include "ofUtils.h"
+#include "ofMediaInternal.h"
 #include "ofVideoPlayer.h"
 
 namespace fs = std::filesystem;
@@ -155,6 +156,7 @@ int openStall(const std::string& clip) {
                 players[0].loadMovie(clip);
             }
             if (f >= 30 && shownAfter < 0 && players[0].getCurrentFrame() >= 0) shownAfter = ms(Clock::now() - asked);
+            if (f >= 30 && !players[0].isLoaded() && shownAfter < 0) shownAfter = -2;
         });
         double before = *std::max_element(gaps.begin(), gaps.begin() + 30);
         double during = *std::max_element(gaps.begin() + 30, gaps.end());
@@ -167,7 +169,7 @@ int openStall(const std::string& clip) {
 }
 
 // `count` thumbnail players of one clip, loaded, drawn at 64 x 48 and left still.
-int thumbnails(const std::string& clip, int count) {
+int thumbnails(const std::string& clip, int count, bool bounded) {
     auto* app = new BenchApp();
     std::vector<ofVideoPlayer> players(static_cast<size_t>(count));
     app->players = &players;
@@ -176,7 +178,10 @@ int thumbnails(const std::string& clip, int count) {
     ofSetFrameRate(0);
     ofAppStep(5);
     long rss0 = residentKb();
-    for (auto& p : players) p.loadMovie(clip);
+    for (auto& p : players) {
+        if (bounded) p.setMaxPictureSize(160, 120);   // as the mixer's thumbnails
+        p.loadMovie(clip);
+    }
     auto t0 = Clock::now();
     while (Clock::now() - t0 < std::chrono::seconds(60) &&
            std::any_of(players.begin(), players.end(), [](ofVideoPlayer& p) { return p.getCurrentFrame() < 0; })) {
@@ -184,8 +189,10 @@ int thumbnails(const std::string& clip, int count) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ofAppStep(10);
+    std::this_thread::sleep_for(std::chrono::seconds(3));   // still pictures let their decoders go
+    ofAppStep(2);
     long rss1 = residentKb();
-    std::printf("%d thumbnail players of %s (%dx%d): %.0f MB resident, %.1f MB each\n", count,
+    std::printf("%d thumbnail players of %s, pictures of %dx%d: %.0f MB resident, %.1f MB each\n", count,
                 fs::path(clip).filename().c_str(), players[0].getWidth(), players[0].getHeight(),
                 (rss1 - rss0) / 1024.0, (rss1 - rss0) / 1024.0 / count);
     players.clear();
@@ -194,7 +201,8 @@ int thumbnails(const std::string& clip, int count) {
 }
 
 // Four 25 fps clips at speed 1 drawn at `rate` frames a second: CPU of the decoders.
-int displayRate(const std::vector<std::string>& clips, int rate, double seconds) {
+int displayRate(const std::vector<std::string>& clips, int rate, double seconds, bool plain) {
+    ofMedia::setConvertEveryFrame(plain);
     auto* app = new BenchApp();
     std::vector<ofVideoPlayer> players(4);
     app->players = &players;
@@ -205,7 +213,7 @@ int displayRate(const std::vector<std::string>& clips, int rate, double seconds)
         players[i].setLoopState(OF_LOOP_NORMAL);
         players[i].play();
     }
-    ofAppStep(10);
+    ofAppStep(60);   // open, and the decoders learn the display rate
     double decoders0 = threadCpu("lunarde-movie"), cpu0 = cpuSeconds(RUSAGE_SELF);
     auto start = Clock::now();
     int frames = int(seconds * rate);
@@ -215,9 +223,10 @@ int displayRate(const std::vector<std::string>& clips, int rate, double seconds)
                                                   std::chrono::duration<double>((f + 1) / double(rate))));
     }
     double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("4 clips of %dx%d at 25 fps shown at %d fps: decoder threads %.3f s per second, process %.3f\n",
-                players[0].getWidth(), players[0].getHeight(), rate, (threadCpu("lunarde-movie") - decoders0) / wall,
-                (cpuSeconds(RUSAGE_SELF) - cpu0) / wall);
+    std::printf("4 clips of %dx%d at 25 fps shown at %2d fps, %s: decoder threads %.3f s per second, process %.3f\n",
+                players[0].getWidth(), players[0].getHeight(), rate, plain ? "every frame converted" : "shown frames converted",
+                (threadCpu("lunarde-movie") - decoders0) / wall, (cpuSeconds(RUSAGE_SELF) - cpu0) / wall);
+    ofMedia::setConvertEveryFrame(false);
     players.clear();
     ofAppStop();
     return 0;
@@ -374,10 +383,17 @@ int playback(int argc, char** argv) {
 int main(int argc, char** argv) {
     std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "open-stall" && argc > 2) return openStall(argv[2]);
-    if (mode == "thumbnails" && argc > 2) return thumbnails(argv[2], argc > 3 ? std::atoi(argv[3]) : 45);
+    if (mode == "thumbnails" && argc > 2) {   // [COUNT [full|bounded]]: each alone for a clean figure
+        int count = argc > 3 ? std::atoi(argv[3]) : 45;
+        std::string which = argc > 4 ? argv[4] : "";
+        if (which != "bounded") thumbnails(argv[2], count, false);
+        if (which != "full") thumbnails(argv[2], count, true);
+        return 0;
+    }
     if (mode == "display-rate" && argc > 2) {
         std::vector<std::string> clips(argv + 2, argv + argc);
-        for (int rate : {15, 20, 25, 60}) displayRate(clips, rate, 8);
+        for (int rate : {15, 20, 25, 60})
+            for (bool plain : {true, false}) displayRate(clips, rate, 8, plain);
         return 0;
     }
     return playback(argc, argv);

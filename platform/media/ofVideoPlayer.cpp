@@ -13,6 +13,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <malloc.h>
 #include <pthread.h>
 #include <sys/stat.h>
 
@@ -160,6 +161,7 @@ struct ofVideoPlayer::Impl {
 
     // decoder thread only
     AVFormatContext* format = nullptr;
+    const AVCodec* decoderKind = nullptr;
     AVCodecContext* codec = nullptr;
     SwsContext* scaler = nullptr;
     AVPixelFormat scalerFormat = AV_PIX_FMT_NONE;
@@ -284,10 +286,8 @@ struct ofVideoPlayer::Impl {
         if (stream < 0 || !decoder) return false;
         AVStream* st = format->streams[stream];
         if (st->disposition & AV_DISPOSITION_ATTACHED_PIC) return false;
-        codec = avcodec_alloc_context3(decoder);
-        if (!codec || avcodec_parameters_to_context(codec, st->codecpar) < 0) return false;
-        codec->thread_count = 1;   // many players at once: one core each at most
-        if (avcodec_open2(codec, decoder, nullptr) < 0) return false;
+        decoderKind = decoder;
+        if (!openCodec()) return false;
         why = "no picture size";
         sourceWidth = st->codecpar->width;
         sourceHeight = st->codecpar->height;
@@ -425,8 +425,19 @@ struct ofVideoPlayer::Impl {
         return i;
     }
 
+    bool openCodec() {
+        codec = avcodec_alloc_context3(decoderKind);
+        if (!codec || avcodec_parameters_to_context(codec, format->streams[stream]->codecpar) < 0) return false;
+        codec->thread_count = 1;   // many players at once: one core each at most
+        return avcodec_open2(codec, decoderKind, nullptr) >= 0;
+    }
+
     // Decodes frame `target`, leaving it in `frame`; false when the stream fails.
     bool decode(int target) {
+        if (!codec) {   // let go of while the picture stood still
+            if (!openCodec()) return false;
+            nextIndex = frameCount();
+        }
         int key = keyBefore[target], retries = 0;
         bool sought = false;
         auto seek = [&] {
@@ -573,6 +584,18 @@ struct ofVideoPlayer::Impl {
                 wait = std::clamp(wait, 0.0005, 0.25) + 0.0002;
                 wake.wait_for(lock, std::chrono::duration<double>(wait), woken);
             } else {
+                if (!moving() && !holding && codec) {
+                    // A picture that stands still a while needs no decoder: its
+                    // frames (a 4K one is 12 MB) go until the playhead moves again.
+                    if (!wake.wait_for(lock, std::chrono::seconds(2), woken)) {
+                        lock.unlock();
+                        avcodec_free_context(&codec);
+                        malloc_trim(0);   // else the heap keeps the freed frames for itself
+                        lock.lock();
+                    }
+                    seenWake = wakeCount;
+                    continue;
+                }
                 wake.wait(lock, woken);
             }
             seenWake = wakeCount;

@@ -111,6 +111,17 @@ TEST_F(Player, LoadReturnsBeforeAnUnindexedClipIsReadThrough) {
         EXPECT_TRUE(waitForFrame(p, frame)) << frame << " shows " << shownCode(p).frame;
     }
 
+    // Left standing still a while, the player lets its decoder go; it comes
+    // back for the next frame wanted, and for playback.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2600));
+    for (int frame : {14, 77}) {   // 14 follows the last one decoded
+        p.setPosition((frame + 0.5f) / 300);
+        EXPECT_TRUE(waitForFrame(p, frame)) << frame << " shows " << shownCode(p).frame;
+    }
+    p.play();
+    clock.advance(10.0 / 25);
+    EXPECT_TRUE(waitForFrame(p, 87)) << shownCode(p).frame;
+
     // Closed, reloaded or destroyed while opening: no failure line, no wait for the read.
     testing::internal::CaptureStdout();
     for (int i = 0; i < 5; ++i) {
