@@ -95,6 +95,7 @@ void testApp::LNchangeFolder() {
     for (bool& filler : thumbShowsFiller) filler = false;
     if (clipsOnPage > 0) thumbPlayers.reset(new ofVideoPlayer[clipsOnPage]);
     for (int k = 0; k < clipsOnPage; k++) {
+        thumbPlayers[k].setMaxPictureSize(HOVER_W, HOVER_H);   // never drawn larger
         thumbPlayers[k].loadMovie(clipList.getPath(k));
         thumbPlayers[k].setLoopState(OF_LOOP_NORMAL);
     }
@@ -110,6 +111,7 @@ void testApp::LNchangeFolderStepPrepare() {
     thumbPlayerCount = clipsOnPage;
     for (bool& filler : thumbShowsFiller) filler = false;
     if (clipsOnPage > 0) thumbPlayers.reset(new ofVideoPlayer[clipsOnPage]);
+    for (int k = 0; k < clipsOnPage; k++) thumbPlayers[k].setMaxPictureSize(HOVER_W, HOVER_H);   // never drawn larger
     thumbLoading = 1;
     thumbLoadCount = 0;
 }

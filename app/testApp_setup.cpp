@@ -85,7 +85,8 @@ void testApp::setup() {
     imageList.allowExt("gif");
     imageCount = imageList.listDir("_images");
     stillImages.reset(imageCount > 0 ? new ofImage[imageCount] : nullptr);
-    for (int i = 0; i < imageCount; i++) stillImages[i].loadImage(imageList.getPath(i));
+    // No wider than the widest output nor taller than the tallest: stills are drawn stretched into it.
+    for (int i = 0; i < imageCount; i++) stillImages[i].loadImage(imageList.getPath(i), 3072, 1080);
     currentImage = 0;
 
     // 7

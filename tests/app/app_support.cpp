@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include "GuiGlobals.h"
 
@@ -98,7 +100,16 @@ Rgb clipColour(const std::string& clip) {
     return c;
 }
 
+// Movies open on their players' threads: the frames a test steps through show
+// them once they are open, as the mixer's did when a load blocked until then.
+void waitForOpenMovies() {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ofMoviesOpening() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 Rgb playerColour(ofVideoPlayer& player) {
+    waitForOpenMovies();
     unsigned char* p = player.getPixels();
     if (!p) return {-1, -1, -1};
     return {p[0], p[1], p[2]};
@@ -131,6 +142,7 @@ Mixer::Mixer(const std::string& dataRoot, int port) {
     // test takes its place.
     GuiGlobals::Instance()->listener = app_;
     ofAppStart(app_);
+    waitForOpenMovies();
 }
 
 Mixer::~Mixer() {
@@ -140,7 +152,12 @@ Mixer::~Mixer() {
     ofVideoSetClock(nullptr);
 }
 
-void Mixer::frames(int n) { ofAppStep(n); }
+void Mixer::frames(int n) {
+    for (int i = 0; i < n; i++) {
+        waitForOpenMovies();
+        ofAppStep(1);
+    }
+}
 
 std::vector<unsigned char> Mixer::rect(int x, int y, int w, int h) {
     std::vector<unsigned char> px(size_t(w) * h * 3);
