@@ -4,7 +4,10 @@
 // frame never waits for the encoder; when the queue is full a frame is dropped
 // and its time goes to the frame before it, so the movie keeps real time.
 // The file is written as a fragmented movie, flushed frame by frame: a mixer
-// that dies mid-recording still leaves a playable file.
+// that dies mid-recording still leaves a playable file. A movie finished in
+// order gets a complete index (sample tables, durations) in place, so players
+// that trust the header see its length and can seek; a movie that ends with
+// no frame is removed.
 #pragma once
 #include <condition_variable>
 #include <cstdint>
@@ -12,6 +15,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "ofFrameReader.h"
 
 struct AVFormatContext;
 struct AVStream;
@@ -47,18 +52,25 @@ public:
     // One frame of frameWidth x frameHeight RGB pixels (rows top-down) lasting
     // `seconds`. Does nothing unless `ready`. Never waits for the encoder.
     // After a compression or write failure it finishes the movie, so `ready`
-    // is false on return.
+    // is false on return. Lengths are kept in 1/600 s with the rounding carried
+    // on, so the movie lasts the sum of the frames' seconds.
     void addFrame(unsigned char* rgb, float seconds);
+    // Reads the window's rectangle at (x, y), origin top left, of frameWidth x
+    // frameHeight as the next frame, read at `now` on the frame clock
+    // (ofGetClockSeconds). The read completes on the GL side meanwhile; its
+    // pixels are collected at the next call, which also gives the frame its
+    // length: from its read to the next one. finishMovie collects the last.
+    void captureFrame(int x, int y, double now);
     // The same hand-over without a copy: a buffer of frameWidth x frameHeight RGB
     // pixels to fill, then endFrame() queues it. nullptr when not ready or when
     // the encoder is behind (the frame is then dropped and its time kept).
     unsigned char* beginFrame(float seconds);
     void endFrame();
-    // Completes and closes the movie; does nothing unless `ready`.
+    // Completes and closes the movie; does nothing unless `ready`. A frame read
+    // by captureFrame and not yet collected lasts until now on the frame clock.
     void finishMovie();
 
-    // Duration in 1/600 s of a frame lasting `seconds`: int(600 / (1 / seconds)) in
-    // single precision, at least 1.
+    // Duration in 1/600 s of a lone frame lasting `seconds`: rounded, at least 1.
     static int frameDuration(float seconds);
     // Blocks until every queued frame is compressed and written (tests, tools).
     void waitForQueue();
@@ -90,12 +102,25 @@ private:
     };
     enum { kQueueSlots = 4 };
 
+    struct Sample {
+        int64_t offset;   // of its data in the file
+        uint32_t size;
+        uint32_t duration;
+    };
+
     void bail(bool openedFile);
     void release();
     void workerLoop();
     bool compressAndWrite(Slot& slot);
     bool writePacket(int duration);
     bool fail(const char* format, int error);
+    int takeUnits(float seconds);
+    void giveBack(int units);
+    void deliverCapture(double until);
+    bool indexMovie(int64_t end);
+
+    static int writeToFile(void* opaque, uint8_t* data, int size);
+    static int64_t seekInFile(void* opaque, int64_t offset, int whence);
 
     // Ring of busy slots [queueHead, queueHead + queueCount): queued or being compressed.
     std::vector<Slot> slots;
@@ -107,6 +132,17 @@ private:
     int written = 0;
     int dropped = 0;
     int64_t nextTime = 0;       // start of the next sample in 1/600 s
+    double secondsGiven = 0;    // the frames' seconds so far
+    int64_t unitsGiven = 0;     // the same, as given out in 1/600 s
+    // What the worker wrote: every sample, and the end of the last whole
+    // fragment (a failed write is cut back to it).
+    std::vector<Sample> samples;
+    int64_t firstFragment = 0;
+    int64_t goodEnd = 0;
+    bool ioDiscard = false;     // no more writes through the muxer's buffer
+    ofFrameReader reader{3};
+    bool capturePending = false;
+    double captureTime = 0;     // when the read not yet collected was made
     unsigned char* ioBuffer = nullptr;
     mutable std::mutex lock;
     std::condition_variable wake;

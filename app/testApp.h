@@ -82,6 +82,8 @@ enum {
 // Defaults of the settings that the environment can override.
 #define LUNARDE_DEFAULT_SERIAL "/dev/cu.usbserial-A6008lUz"
 enum { LUNARDE_DEFAULT_OSC_PORT = 12345, LUNARDE_ARDUINO_BAUD = 57600 };
+// Element ids of the learn buttons of the board's pins 0..5 (language panels).
+enum { LEARN_BUTTON_PIN_0 = 130 };
 
 class testApp : public ofBaseApp, public GuiListener {
 public:
@@ -123,6 +125,9 @@ public:
     // Name of folder n of folderList as the interface shows it (the entry's
     // own name, whatever the data folder's path); empty when out of range.
     std::string LNfolderName(int n) const;
+    // The same name as the interface fonts draw it (Latin-1), made when the
+    // folders are listed; empty when out of range.
+    const std::string& LNfolderLabel(int n) const;
 
     // Players. A video layer's (1..4) current player, or nullptr for any
     // other layer; the player may have no movie loaded.
@@ -131,6 +136,12 @@ public:
     ofVideoPlayer* LNpageZeroPlayer(int layer);
     // The player at clipIndex of a page slot 0..15, or nullptr.
     ofVideoPlayer* LNslotPlayer(int slot);
+    // A video layer's page has just become current: its clip takes the
+    // layer's volume.
+    void LNpageBecameCurrent(int layer);
+    // A video layer's visibility has just changed: a hidden layer's clip is
+    // paused; a shown layer's clip plays at the layer's speed and volume.
+    void LNvisibilityChanged(int layer);
 
     // Compositing (testApp_composite.cpp).
     void LNdrawLayers();                // the eight layer steps
@@ -154,13 +165,42 @@ public:
     void LNlistDirsDraw();
     void LNtimeDisplay();
     void LNrebuildGui();                // builds the language's definition file, timers off
-    void LNbrowserDraw();               // page strip, folder name and hover monitor of the grid
+    // The rebuilds of the first frames: the language's file is built, but a
+    // value that an input changed since the previous build is kept, and the
+    // panels show it.
+    void LNrebuildGuiKeepingInputs();
+    // Moves every panel that does not lie wholly inside the interface area
+    // into it, at the place the layout keeps free there (after each build and
+    // each size change).
+    void LNplacePanels();
     void LNhelpDraw();                  // help overlay over the interface area
     // Interface texts and colours (testApp_interface.cpp).
     static std::string LNdurationLabel(float seconds);          // "m:ss"
     static void LNframeRateColour(int framesPerSecond, int rgb[3]);
     static int LNpageButtonCount(int count, int perPage);       // buttons on a page strip, 1..10
     static std::string LNhelpText(char language);               // 'E' or 'P'; empty otherwise
+
+    // Redraw of what changed only (testApp_redraw.cpp). Each frame repaints
+    // the output area and the parts of the interface whose state changed
+    // since the last frame; the rest of the window keeps its pixels.
+    struct Redraw;
+    std::shared_ptr<Redraw> redraw;
+    bool partialRedraw = true;          // false: every frame repainted whole
+    void LNredrawAll();                 // the next frame repaints everything
+    void LNplanFrame(bool rebuilt);     // the rectangles this frame repaints, cleared
+    // Calls draw once per repainted rectangle, clipped to it (once, unclipped,
+    // when the frame is repainted whole).
+    void LNeachRect(void (*draw)(testApp&));
+    bool LNtouches(int x, int y, int w, int h) const;   // within the rectangle being repainted
+    void LNframeDone();
+    bool drawingFrame = false;          // inside draw
+    // Per-frame effects of the clip browser (thumbnail speeds, the hovered
+    // clip playing), and its drawing alone (testApp_interface.cpp).
+    int LNhoveredThumb() const;         // thumbnail under the pointer, or -1
+    void LNthumbsStill();               // every thumbnail of the page at speed 0
+    void LNbrowserEffects();            // the same, then the hovered clip plays
+    void LNvideoThumbCells();           // the grid's cells
+    void LNbrowserPicture();            // page strip, folder name and hover monitor
 
     // OSC (testApp_osc.cpp): drains the receiver and dispatches each message.
     void LNoscUpdate();
@@ -169,6 +209,8 @@ public:
     // Arduino (testApp_arduino.cpp): polling step of update, and one pin's patch.
     void LNarduinoUpdate();
     void patchArduino(int pin);
+    // A report of a pin's learn button arms or disarms the pin; false for other elements.
+    bool LNlearnButton(int id, int valueKind, const void* data);
 
     // Recording and snapshots (testApp_record.cpp).
     void LNrecordingPrepare();
@@ -219,7 +261,8 @@ public:
     float colorG[LAYER_COUNT] = {1, 1, 1, 1, 1, 1, 1, 1};
     float colorB[LAYER_COUNT] = {1, 1, 1, 1, 1, 1, 1, 1};
     int composite[LAYER_COUNT] = {};
-    float volume[VIDEO_LAYER_COUNT] = {1, 1, 1, 1};
+    // In the player's unit: 0 silent, 256 full.
+    float volume[VIDEO_LAYER_COUNT] = {256, 256, 256, 256};
     bool cameraMirror = false;
     int showPreview = 1;
     int fullPreview = 0;
@@ -234,7 +277,12 @@ public:
     // Thumbnail players of the shown page: thumbPlayerCount entries (<= 45).
     std::unique_ptr<ofVideoPlayer[]> thumbPlayers;
     int thumbPlayerCount = 0;
+    // The filler movie, opened once and shared by every cell after the last
+    // clip of a short page; thumbShowsFiller[k] says cell k shows it.
+    ofVideoPlayer thumbFiller;
+    bool thumbShowsFiller[THUMBS_PER_PAGE] = {};
     ofxDirList folderList;
+    std::vector<std::string> folderLabels;   // folder names in the fonts' Latin-1
     ofxDirList clipList;
     int showFolderList = -1;
     int folderPage = 1;
@@ -314,6 +362,7 @@ public:
     ofArduino arduino;
     bool analogReportingSent = false;
     bool learnPin[6] = {};
+    bool learnShown[6] = {};            // what each pin's learn button shows
     std::string pinPatch[6] = {"layerOpacity1", "layerOpacity2", "layerOpacity3",
                                "layerOpacity4", "layerOpacity5", "layerOpacity7"};
     ofxOscReceiver oscReceiver;
@@ -321,8 +370,41 @@ public:
     // ---- Settings (environment, with these defaults) ----
     std::string serialDevice = LUNARDE_DEFAULT_SERIAL;   // LUNARDE_SERIAL
     int oscPort = LUNARDE_DEFAULT_OSC_PORT;               // LUNARDE_OSC_PORT
+    std::string oscAddress;             // LUNARDE_OSC_ADDRESS; empty: every local address
     bool oscListening = false;          // the receiver bound its port
 
     // Working text of the text layer, kept so that drawing allocates nothing.
     std::string textLine;
+
+    // ---- What the rebuilds of the first frames keep ----
+    // The parameters that the panels' elements set, as one value set.
+    struct PanelValues {
+        float speed[VIDEO_LAYER_COUNT], opacity[LAYER_COUNT], volume[VIDEO_LAYER_COUNT];
+        float colorR[LAYER_COUNT], colorG[LAYER_COUNT], colorB[LAYER_COUNT];
+        int composite[LAYER_COUNT];
+        ofRGBA guiColor;
+        uint32_t stepPeriod[VIDEO_LAYER_COUNT], stepLast[VIDEO_LAYER_COUNT];
+        uint32_t blinkPeriod[LAYER_COUNT], blinkLast[LAYER_COUNT];
+        uint32_t playheadPeriod[VIDEO_LAYER_COUNT], playheadLast[VIDEO_LAYER_COUNT];
+        uint32_t colorPeriod[LAYER_COUNT], colorLast[LAYER_COUNT];
+        uint32_t invertPeriod[LAYER_COUNT], invertLast[LAYER_COUNT];
+        uint32_t scalePeriod3D, scaleLast3D, rotationPeriod3D, rotationLast3D;
+        int textX, textY;
+        float masterFade;
+        unsigned int lightPaintDuration;
+        float stretchX, stretchY, stretchSpeed;
+    };
+    PanelValues LNpanelValues() const;
+    // The values as the last build left them; set by setup and every rebuild.
+    PanelValues builtValues{};
+    // While an automatic rebuild runs, the playhead elements' start values do
+    // not move the clips.
+    bool keepingInputs = false;
+    // The next rebuild is one of the first frames' (true) or the language
+    // switch's, which resets every value to the file's (false).
+    bool rebuildKeepsInputs = true;
+
+    // Each panel of the last language build with the place its file gives it.
+    struct PanelPlace { GuiObject* panel; float left, top; };
+    std::vector<PanelPlace> panelPlaces;
 };

@@ -64,13 +64,35 @@ const PatchTable& patchTable() {
 }  // namespace
 
 void testApp::LNarduinoUpdate() {
+    // The learn buttons show which pins are armed, however they were armed or disarmed.
+    for (int pin = 0; pin < 6; pin++) {
+        if (learnShown[pin] == learnPin[pin]) continue;
+        learnShown[pin] = learnPin[pin];
+        unsigned char on = learnPin[pin] ? 1 : 0;
+        if (gui) gui->update(LEARN_BUTTON_PIN_0 + pin, kGui_Value_Bool, &on, 1);
+    }
+
+    // A board plugged in again starts over: the wait, then the request for reports.
+    if (arduino.reconnectIfGone()) analogReportingSent = false;
     if (!arduino.isArduinoReady()) return;
     if (!analogReportingSent) {
         for (int pin = 0; pin < 6; pin++) arduino.sendAnalogPinReporting(pin, 2);
         analogReportingSent = true;
     }
     arduino.update();
+    if (!arduino.isArduinoReady()) return;   // it went away during this read
     for (int pin = 0; pin < 6; pin++) patchArduino(pin);
+}
+
+bool testApp::LNlearnButton(int id, int valueKind, const void* data) {
+    const int pin = id - LEARN_BUTTON_PIN_0;
+    if (pin < 0 || pin > 5) return false;
+    if (valueKind == kGui_Value_Bool && data) {
+        // A toggle: pressed on arms the pin, pressed off disarms it.
+        learnPin[pin] = *static_cast<const unsigned char*>(data) != 0;
+        learnShown[pin] = learnPin[pin];
+    }
+    return true;
 }
 
 void testApp::patchArduino(int pin) {
@@ -103,9 +125,10 @@ void testApp::patchArduino(int pin) {
         pushFloat(e.id, opacity[L - 1]);
         break;
     case Patch::Volume: {
-        float v = float(100.0 * unit);
+        // The whole travel of the knob, silent to full, on the clip heard.
+        float v = float(256.0 * unit);
         volume[L - 1] = v;
-        if (ofVideoPlayer* clip = LNpageZeroPlayer(L)) clip->setVolume(int(v));
+        if (ofVideoPlayer* clip = LNcurrentPlayer(L)) clip->setVolume(int(v));
         pushFloat(e.id, v);
         break;
     }

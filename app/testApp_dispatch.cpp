@@ -82,6 +82,7 @@ RowKind rowKind(int id) {
 }  // namespace
 
 void testApp::handleGui(int id, int valueKind, void* data, int /*length*/) {
+    if (LNlearnButton(id, valueKind, data)) return;
     RowKind row = rowKind(id);
     if (row == ROW_NONE) return;
 
@@ -98,6 +99,8 @@ void testApp::handleGui(int id, int valueKind, void* data, int /*length*/) {
             } else if (id >= 16 && id <= 23) {
                 opacity[id - 16] = v;
             } else if (id >= 24 && id <= 27) {
+                // A start value of a rebuild is no reason to move a playing clip.
+                if (keepingInputs) break;
                 if (ofVideoPlayer* p = LNcurrentPlayer(id - 23)) p->setPosition(v);
             } else if (id >= 48 && id <= 51) {
                 stepPeriod[id - 48] = periodOf(v);
@@ -170,7 +173,9 @@ void testApp::handleGui(int id, int valueKind, void* data, int /*length*/) {
                 std::memcpy(&v, data, sizeof v);
                 if (std::isfinite(v)) volume[L - 1] = v;
             }
-            if (ofVideoPlayer* p = LNpageZeroPlayer(L)) p->setVolume(truncSaturated(double(volume[L - 1])));
+            // The clip heard is the current page's; the others get the volume
+            // when their page becomes current.
+            if (ofVideoPlayer* p = LNcurrentPlayer(L)) p->setVolume(truncSaturated(double(volume[L - 1])));
             break;
         }
         case ROW_NONE:

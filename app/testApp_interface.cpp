@@ -3,8 +3,12 @@
 #include "testApp.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
+
+#include "GuiPanel.h"
 
 namespace {
 
@@ -149,14 +153,247 @@ std::string testApp::LNhelpText(char lang) {
 
 void testApp::LNrebuildGui() {
     if (gui) {
-        if (language == 'E') gui->buildFromXml("interface/gui_LN_Eng.xml");
-        else if (language == 'P') gui->buildFromXml("interface/gui_LN_Port.xml");
+        bool built = false;
+        if (language == 'E') built = gui->buildFromXml("interface/gui_LN_Eng.xml");
+        else if (language == 'P') built = gui->buildFromXml("interface/gui_LN_Port.xml");
+        // The places the file gives, kept for every later size change.
+        if (built) {
+            panelPlaces.clear();
+            for (GuiObject* p : gui->panels) panelPlaces.push_back({p, p->left, p->top});
+        }
     }
+    LNplacePanels();
     // Whatever the panels reported, the timers start off after a rebuild.
     LNtimersOff();
     float fade = 100 * masterFade;
     if (gui) gui->update(93, kGui_Value_Float, &fade, 4);
+    builtValues = LNpanelValues();
     screenState = SCREEN_NORMAL;
+}
+
+namespace {
+
+struct Box { float x0, y0, x1, y1; };
+
+bool overlaps(const Box& a, const Box& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
+
+// Places of the 1024 x 768 layout that no control, click region or text
+// needs: the strips between each video row's page markers and its panels.
+// A panel that does not fit a smaller interface goes to the first that holds it.
+const Box kSparePlaces[] = {
+    {372, 641, 804, 685}, {372, 449, 804, 493}, {372, 257, 804, 301}, {372, 65, 804, 109},
+};
+
+}  // namespace
+
+void testApp::LNplacePanels() {
+    if (!gui) return;
+    auto listed = [this](GuiObject* p) {
+        return std::find(gui->panels.begin(), gui->panels.end(), p) != gui->panels.end();
+    };
+    // Every panel at its file's place first; the ones that do not fit move below.
+    std::vector<GuiObject*> misfits;
+    std::vector<Box> taken;
+    for (const PanelPlace& place : panelPlaces) {
+        if (!listed(place.panel)) continue;   // panels of another build
+        GuiObject* p = place.panel;
+        p->left = place.left;
+        p->top = place.top;
+        if (p->left + p->width <= float(faceWidth) && p->top + p->height <= float(faceHeight))
+            taken.push_back({p->left, p->top, p->left + p->width, p->top + p->height});
+        else
+            misfits.push_back(p);
+    }
+    for (GuiObject* p : misfits) {
+        bool placed = false;
+        for (const Box& spare : kSparePlaces) {
+            Box at{spare.x0, spare.y0, spare.x0 + p->width, spare.y0 + p->height};
+            if (at.x1 > spare.x1 || at.y1 > spare.y1) continue;
+            if (at.x1 > float(faceWidth) || at.y1 > float(faceHeight)) continue;
+            if (std::any_of(taken.begin(), taken.end(), [&](const Box& t) { return overlaps(at, t); }))
+                continue;
+            p->left = at.x0;
+            p->top = at.y0;
+            taken.push_back(at);
+            placed = true;
+            break;
+        }
+        if (!placed) {
+            // No spare place holds it: at least it stays off the output.
+            p->left = std::max(0.0f, std::min(p->left, float(faceWidth) - p->width));
+            p->top = std::max(0.0f, std::min(p->top, float(faceHeight) - p->height));
+            taken.push_back({p->left, p->top, p->left + p->width, p->top + p->height});
+        }
+    }
+}
+
+testApp::PanelValues testApp::LNpanelValues() const {
+    PanelValues v;
+    std::copy(std::begin(speed), std::end(speed), v.speed);
+    std::copy(std::begin(opacity), std::end(opacity), v.opacity);
+    std::copy(std::begin(volume), std::end(volume), v.volume);
+    std::copy(std::begin(colorR), std::end(colorR), v.colorR);
+    std::copy(std::begin(colorG), std::end(colorG), v.colorG);
+    std::copy(std::begin(colorB), std::end(colorB), v.colorB);
+    std::copy(std::begin(composite), std::end(composite), v.composite);
+    v.guiColor = guiColor;
+    std::copy(std::begin(stepPeriod), std::end(stepPeriod), v.stepPeriod);
+    std::copy(std::begin(stepLast), std::end(stepLast), v.stepLast);
+    std::copy(std::begin(blinkPeriod), std::end(blinkPeriod), v.blinkPeriod);
+    std::copy(std::begin(blinkLast), std::end(blinkLast), v.blinkLast);
+    std::copy(std::begin(playheadPeriod), std::end(playheadPeriod), v.playheadPeriod);
+    std::copy(std::begin(playheadLast), std::end(playheadLast), v.playheadLast);
+    std::copy(std::begin(colorPeriod), std::end(colorPeriod), v.colorPeriod);
+    std::copy(std::begin(colorLast), std::end(colorLast), v.colorLast);
+    std::copy(std::begin(invertPeriod), std::end(invertPeriod), v.invertPeriod);
+    std::copy(std::begin(invertLast), std::end(invertLast), v.invertLast);
+    v.scalePeriod3D = scalePeriod3D;
+    v.scaleLast3D = scaleLast3D;
+    v.rotationPeriod3D = rotationPeriod3D;
+    v.rotationLast3D = rotationLast3D;
+    v.textX = textX;
+    v.textY = textY;
+    v.masterFade = masterFade;
+    v.lightPaintDuration = lightPaintDuration;
+    v.stretchX = stretchX;
+    v.stretchY = stretchY;
+    v.stretchSpeed = stretchSpeed;
+    return v;
+}
+
+namespace {
+
+// Rate per minute that a tempo element shows for a period.
+float rateOf(uint32_t period) { return period == 0 ? 0.0f : float(60000.0 / double(period)); }
+
+// Tempo elements of the per-layer timers, 0 where a layer has none.
+const int kColorTimeElement[LAYER_COUNT] = {68, 69, 70, 71, 72, 0, 74, 75};
+const int kInvertTimeElement[LAYER_COUNT] = {76, 77, 78, 79, 80, 0, 82, 0};
+const int kCompositeElement[LAYER_COUNT] = {84, 85, 86, 87, 88, 89, 90, 0};
+
+}  // namespace
+
+void testApp::LNrebuildGuiKeepingInputs() {
+    const PanelValues was = LNpanelValues();
+    const PanelValues before = builtValues;   // what the previous build left
+    keepingInputs = true;
+    LNrebuildGui();
+    keepingInputs = false;
+    const PanelValues file = builtValues;     // the file's own values
+
+    auto pushFloat = [this](int id, float value) {
+        if (gui && id) gui->update(id, kGui_Value_Float, &value, 4);
+    };
+    auto pushInt = [this](int id, int value) {
+        if (gui && id) gui->update(id, kGui_Value_Int, &value, 4);
+    };
+    auto pushColor = [this](int id, int layer) {
+        ofRGBA c{colorR[layer], colorG[layer], colorB[layer], 1};
+        if (gui) gui->update(id, kGui_Value_Color, &c, int(sizeof c));
+    };
+
+    // A value differs from the previous build's when an input set it since:
+    // that one stays, and its element shows it.
+    for (int i = 0; i < VIDEO_LAYER_COUNT; i++) {
+        const int L = i + 1;
+        if (was.speed[i] != before.speed[i]) {
+            speed[i] = was.speed[i];
+            if (ofVideoPlayer* p = LNcurrentPlayer(L)) p->setSpeed(speed[i]);
+            pushFloat(7 + L, std::fabs(speed[i]));
+        }
+        if (was.volume[i] != before.volume[i]) {
+            volume[i] = was.volume[i];
+            LNpageBecameCurrent(L);
+            pushFloat(39 + L, volume[i]);
+        }
+        if (was.stepPeriod[i] != before.stepPeriod[i]) {
+            stepPeriod[i] = was.stepPeriod[i];
+            stepLast[i] = was.stepLast[i];
+            pushFloat(47 + L, rateOf(stepPeriod[i]));
+        }
+        if (was.playheadPeriod[i] != before.playheadPeriod[i]) {
+            playheadPeriod[i] = was.playheadPeriod[i];
+            playheadLast[i] = was.playheadLast[i];
+            pushFloat(63 + L, rateOf(playheadPeriod[i]));
+        }
+    }
+    for (int i = 0; i < LAYER_COUNT; i++) {
+        const int L = i + 1;
+        if (was.opacity[i] != before.opacity[i]) {
+            opacity[i] = was.opacity[i];
+            pushFloat(15 + L, opacity[i]);
+        }
+        if (was.colorR[i] != before.colorR[i] || was.colorG[i] != before.colorG[i] ||
+            was.colorB[i] != before.colorB[i]) {
+            colorR[i] = was.colorR[i];
+            colorG[i] = was.colorG[i];
+            colorB[i] = was.colorB[i];
+            pushColor(L <= 4 ? 35 + L : 47 + L, i);
+        }
+        if (was.composite[i] != before.composite[i]) {
+            composite[i] = was.composite[i];
+            pushInt(kCompositeElement[i], composite[i]);
+        }
+        if (was.blinkPeriod[i] != before.blinkPeriod[i]) {
+            blinkPeriod[i] = was.blinkPeriod[i];
+            blinkLast[i] = was.blinkLast[i];
+            pushFloat(55 + L, rateOf(blinkPeriod[i]));
+        }
+        if (was.colorPeriod[i] != before.colorPeriod[i]) {
+            colorPeriod[i] = was.colorPeriod[i];
+            colorLast[i] = was.colorLast[i];
+            pushFloat(kColorTimeElement[i], rateOf(colorPeriod[i]));
+        }
+        if (was.invertPeriod[i] != before.invertPeriod[i]) {
+            invertPeriod[i] = was.invertPeriod[i];
+            invertLast[i] = was.invertLast[i];
+            pushFloat(kInvertTimeElement[i], rateOf(invertPeriod[i]));
+        }
+    }
+    if (was.guiColor.r != before.guiColor.r || was.guiColor.g != before.guiColor.g ||
+        was.guiColor.b != before.guiColor.b || was.guiColor.a != before.guiColor.a)
+        guiColor = was.guiColor;
+    if (was.scalePeriod3D != before.scalePeriod3D) {
+        scalePeriod3D = was.scalePeriod3D;
+        scaleLast3D = was.scaleLast3D;
+        pushFloat(81, rateOf(scalePeriod3D));
+    }
+    if (was.rotationPeriod3D != before.rotationPeriod3D) {
+        rotationPeriod3D = was.rotationPeriod3D;
+        rotationLast3D = was.rotationLast3D;
+        pushFloat(73, rateOf(rotationPeriod3D));
+    }
+    if (was.textX != before.textX) {
+        textX = was.textX;
+        pushFloat(83, outWidth > 0 ? 100.0f * float(textX) / float(outWidth) : 0.0f);
+    }
+    if (was.textY != before.textY) {
+        textY = was.textY;
+        pushFloat(94, outHeight > 0 ? 100.0f * float(textY) / float(outHeight) : 0.0f);
+    }
+    if (was.masterFade != before.masterFade) {
+        masterFade = was.masterFade;
+        pushFloat(93, 100.0f * masterFade);
+    }
+    if (was.lightPaintDuration != before.lightPaintDuration) {
+        lightPaintDuration = was.lightPaintDuration;
+        pushFloat(96, float(lightPaintDuration / 1000.0));
+    }
+    if (was.stretchX != before.stretchX) {
+        stretchX = was.stretchX;
+        pushFloat(97, stretchX);
+    }
+    if (was.stretchY != before.stretchY) {
+        stretchY = was.stretchY;
+        pushFloat(98, stretchY);
+    }
+    if (was.stretchSpeed != before.stretchSpeed) {
+        stretchSpeed = was.stretchSpeed;
+        pushFloat(99, stretchSpeed);
+    }
+    // The next rebuild compares with the file's values, so what is kept now
+    // is kept then too.
+    builtValues = file;
 }
 
 void testApp::LNlayerThumbs() {
@@ -167,28 +404,54 @@ void testApp::LNlayerThumbs() {
         ofRect(float(395 + 70 * currentPage[r]), float(58 + 192 * r), 64, 6);
         ofSetColor(255, 255, 255);
         for (int k = 0; k < PAGE_COUNT; k++)
-            if (ofVideoPlayer* player = LNslotPlayer(4 * k + L - 1))
-                player->draw(float(395 + 70 * k), float(10 + 192 * r), 64, 48);
+            if (LNtouches(395 + 70 * k, 10 + 192 * r, 64, 48))
+                if (ofVideoPlayer* player = LNslotPlayer(4 * k + L - 1))
+                    player->draw(float(395 + 70 * k), float(10 + 192 * r), 64, 48);
     }
 }
 
 void testApp::LNvideoThumbs() {
-    glDisable(GL_BLEND);
+    LNthumbsStill();
+    // Drawn into the frame outside a draw, the grid would outlast the next
+    // frame's partial repaint where a whole repaint clears it: the frame's
+    // own draw paints it.
+    if (partialRedraw && !drawingFrame) return;
+    LNvideoThumbCells();
+}
+
+void testApp::LNthumbsStill() {
     // Still frames: only the hovered clip plays, and only this frame.
     for (int k = 0; k < clipsOnPage && k < thumbPlayerCount; k++) thumbPlayers[k].setSpeed(0);
+    thumbFiller.setSpeed(0);
+}
+
+void testApp::LNbrowserEffects() {
+    LNthumbsStill();
+    int k = LNhoveredThumb();
+    if (k < 0) return;
+    ofVideoPlayer& player = thumbPlayers[k];
+    player.play();
+    player.setVolume(0);
+    player.setSpeed(1);
+}
+
+void testApp::LNvideoThumbCells() {
+    glDisable(GL_BLEND);
     for (int n = 0; n < THUMBS_PER_PAGE; n++) {
         const float x = float(thumbGridLeft + 70 * (n % THUMB_COLUMNS));
         const float y = float(thumbGridTop + 54 * (n / THUMB_COLUMNS));
+        if (!LNtouches(int(x), int(y), 70, 54)) continue;
         if (n >= clipCount || n >= thumbPlayerCount) {
             ofSetColor(51, 51, 51);
             ofFill();
             ofRect(x, y, 64, 48);
             continue;
         }
+        ofVideoPlayer& player = thumbShowsFiller[n] ? thumbFiller : thumbPlayers[n];
         ofSetColor(255, 255, 255);
-        thumbPlayers[n].draw(x, y, 64, 48);
+        player.draw(x, y, 64, 48);
         if (!thumbLoading && showDurations) {
-            float seconds = thumbPlayers[n].getDuration();
+            float seconds = player.getDuration();
             std::string label = LNdurationLabel(seconds);
             if (int(seconds > 0 ? seconds : 0) / 60 <= 9) {
                 ofSetColor(0, 0, 0);
@@ -203,36 +466,41 @@ void testApp::LNvideoThumbs() {
     }
 }
 
-void testApp::LNbrowserDraw() {
-    drawPageStrip(iconPageNotActive, iconPageActive, clipCount, THUMBS_PER_PAGE, thumbPage);
-
-    ofSetColor(180, 180, 180);
-    drawText(fonts[FONT_VERDANA_8], LNfolderName(openFolder), 60, 706);
-
-    if (thumbLoading) return;
+int testApp::LNhoveredThumb() const {
+    if (thumbLoading) return -1;
     for (int a = 0; a < THUMB_ROWS; a++) {
         for (int c = 0; c < THUMB_COLUMNS; c++) {
             const int left = thumbGridLeft + 70 * c, top = thumbGridTop + 54 * a;
             if (!(mouseX > left && mouseX < left + 70 && mouseY > top && mouseY < top + 54)) continue;
             const int k = 5 * a + c;
-            if (!(clipCount > k + THUMBS_PER_PAGE * (thumbPage - 1)) || k >= thumbPlayerCount) return;
-            ofVideoPlayer& player = thumbPlayers[k];
-            player.play();
-            player.setVolume(0);
-            player.setSpeed(1);
-            glDisable(GL_BLEND);
-            ofSetColor(255, 255, 255);
-            player.draw(HOVER_X, HOVER_Y, HOVER_W, HOVER_H);
-            float seconds = player.getDuration();
-            std::string label = LNdurationLabel(seconds);
-            bool shortClip = int(seconds > 0 ? seconds : 0) / 60 <= 9;
-            ofSetColor(0, 0, 0);
-            drawText(fonts[FONT_VERDANA_8], label, shortClip ? 146 : 138, 179);
-            ofSetColor(0, 255, 0);
-            drawText(fonts[FONT_VERDANA_8], label, shortClip ? 145 : 137, 178);
-            return;
+            if (!(clipCount > k + THUMBS_PER_PAGE * (thumbPage - 1)) || k >= thumbPlayerCount) return -1;
+            return k;
         }
     }
+    return -1;
+}
+
+void testApp::LNbrowserPicture() {
+    // What lies outside the rectangle being repainted is skipped.
+    if (LNtouches(0, 700, 340, 50))
+        drawPageStrip(iconPageNotActive, iconPageActive, clipCount, THUMBS_PER_PAGE, thumbPage);
+
+    ofSetColor(180, 180, 180);
+    if (LNtouches(0, 680, 4000, 40)) drawText(fonts[FONT_VERDANA_8], LNfolderLabel(openFolder), 60, 706);
+
+    int k = LNhoveredThumb();
+    if (k < 0 || !LNtouches(0, 50, 200, 145)) return;
+    ofVideoPlayer& player = thumbPlayers[k];
+    glDisable(GL_BLEND);
+    ofSetColor(255, 255, 255);
+    player.draw(HOVER_X, HOVER_Y, HOVER_W, HOVER_H);
+    float seconds = player.getDuration();
+    std::string label = LNdurationLabel(seconds);
+    bool shortClip = int(seconds > 0 ? seconds : 0) / 60 <= 9;
+    ofSetColor(0, 0, 0);
+    drawText(fonts[FONT_VERDANA_8], label, shortClip ? 146 : 138, 179);
+    ofSetColor(0, 255, 0);
+    drawText(fonts[FONT_VERDANA_8], label, shortClip ? 145 : 137, 178);
 }
 
 void testApp::LNlistDirsDraw() {
@@ -240,12 +508,13 @@ void testApp::LNlistDirsDraw() {
     for (int k = 0; k < FOLDERS_PER_PAGE; k++) {
         int n = (folderPage - 1) * FOLDERS_PER_PAGE + k;
         if (n >= 0 && n < folderCount)
-            drawText(fonts[FONT_VERDANA_11], LNfolderName(n), 15, float(210 + 22 * k));
+            drawText(fonts[FONT_VERDANA_11], LNfolderLabel(n), 15, float(210 + 22 * k));
     }
     drawPageStrip(iconPageNotActive, iconPageActive, folderCount, FOLDERS_PER_PAGE, folderPage);
 }
 
 void testApp::LNtimeDisplay() {
+    if (!LNtouches(300, 740, 120, 35)) return;
     std::time_t t = std::time(nullptr);
     std::tm local{};
     localtime_r(&t, &local);

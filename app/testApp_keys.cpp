@@ -167,6 +167,7 @@ void testApp::keyPressed(int key) {
             if (player) player->setPaused(true);
             currentPage[i] = (currentPage[i] + step + PAGE_COUNT) % PAGE_COUNT;
             if (ofVideoPlayer* next = LNcurrentPlayer(L)) next->setPaused(false);
+            LNpageBecameCurrent(L);
             LNupdateSpeedBar();
         } else if (L == LAYER_STILL_IMAGE && imageCount > 0) {
             currentImage = wrapped(currentImage + step, 0, imageCount - 1);
@@ -182,11 +183,8 @@ void testApp::keyPressed(int key) {
             else n = clipIndex[slot] + (key == 'g' ? -1 : 1);
             // Previous and next stay inside the open folder's list.
             n = std::max(0, std::min(n, clipCount - 1));
-            LNloadClipIntoSlot(slot, n);
-            if (ofVideoPlayer* loaded = LNslotPlayer(slot)) {
-                loaded->setSpeed(speed[i]);
-                loaded->setVolume(int(volume[i]));
-            }
+            LNloadClipIntoSlot(slot, n);   // gives the clip the layer's volume
+            if (ofVideoPlayer* loaded = LNslotPlayer(slot)) loaded->setSpeed(speed[i]);
         }
         break;
     case 'r':
@@ -199,9 +197,8 @@ void testApp::keyPressed(int key) {
     case OF_KEY_DEL:
         if (L < 1 || L > LAYER_COUNT) break;
         visibility[i] = -visibility[i];
-        if (video && player) {
-            if (visibility[i] == -1) player->setPaused(true);
-            else if (visibility[i] == 1) player->setPaused(false);
+        if (video) {
+            LNvisibilityChanged(L);
         } else if (L == LAYER_CAMERA && visibility[i] == 1) {
             feedbackOffsetX = feedbackOffsetY = 0;
             if (!cameraReady) LNinitWebcam();
@@ -274,7 +271,9 @@ void testApp::keyPressed(int key) {
     case OF_KEY_F11:
         if (language == 'E') language = 'P';
         else if (language == 'P') language = 'E';
+        // The new language's panels start from the file's values.
         screenState = SCREEN_REBUILD_GUI;
+        rebuildKeepsInputs = false;
         break;
     case OF_KEY_F12:
         screenState = screenState == SCREEN_HELP ? SCREEN_NORMAL : SCREEN_HELP;

@@ -24,6 +24,12 @@ std::string testApp::LNfolderName(int n) const {
     return folderList.getName(n);
 }
 
+const std::string& testApp::LNfolderLabel(int n) const {
+    static const std::string none;
+    if (n < 0 || n >= int(folderLabels.size())) return none;
+    return folderLabels[size_t(n)];
+}
+
 ofVideoPlayer* testApp::LNslotPlayer(int slot) {
     if (slot < 0 || slot >= PAGE_SLOT_COUNT || !pagePlayers[slot]) return nullptr;
     int i = clipIndex[slot];
@@ -43,6 +49,23 @@ ofVideoPlayer* testApp::LNpageZeroPlayer(int layer) {
     return LNslotPlayer(layer - 1);
 }
 
+void testApp::LNpageBecameCurrent(int layer) {
+    if (ofVideoPlayer* player = LNcurrentPlayer(layer)) player->setVolume(int(volume[layer - 1]));
+}
+
+void testApp::LNvisibilityChanged(int layer) {
+    ofVideoPlayer* player = LNcurrentPlayer(layer);
+    if (!player) return;
+    if (visibility[layer - 1] == -1) {
+        player->setPaused(true);
+        return;
+    }
+    // Whatever hid it (a pause, or speed 0), the clip plays on at the layer's speed.
+    player->setSpeed(speed[layer - 1]);
+    player->setVolume(int(volume[layer - 1]));
+    player->setPaused(false);
+}
+
 void testApp::LNloadClipIntoSlot(int slot, int i) {
     if (slot < 0 || slot >= PAGE_SLOT_COUNT) return;
     if (ofVideoPlayer* old = LNslotPlayer(slot)) old->closeMovie();
@@ -58,6 +81,8 @@ void testApp::LNloadClipIntoSlot(int slot, int i) {
     clipIndex[slot] = i;
     pagePlayers[slot][i].loadMovie(clipList.getPath(i));
     pagePlayers[slot][i].setLoopState(OF_LOOP_NORMAL);
+    // Every clip a layer plays is heard at the layer's volume.
+    pagePlayers[slot][i].setVolume(int(volume[slot % 4]));
 }
 
 void testApp::LNchangeFolder() {
@@ -67,8 +92,10 @@ void testApp::LNchangeFolder() {
     clipsOnPage = std::min(clipCount, int(THUMBS_PER_PAGE));
     thumbPlayers.reset();
     thumbPlayerCount = clipsOnPage;
+    for (bool& filler : thumbShowsFiller) filler = false;
     if (clipsOnPage > 0) thumbPlayers.reset(new ofVideoPlayer[clipsOnPage]);
     for (int k = 0; k < clipsOnPage; k++) {
+        thumbPlayers[k].setMaxPictureSize(HOVER_W, HOVER_H);   // never drawn larger
         thumbPlayers[k].loadMovie(clipList.getPath(k));
         thumbPlayers[k].setLoopState(OF_LOOP_NORMAL);
     }
@@ -82,7 +109,9 @@ void testApp::LNchangeFolderStepPrepare() {
     thumbPage = 1;
     clipsOnPage = std::min(clipCount, int(THUMBS_PER_PAGE));
     thumbPlayerCount = clipsOnPage;
+    for (bool& filler : thumbShowsFiller) filler = false;
     if (clipsOnPage > 0) thumbPlayers.reset(new ofVideoPlayer[clipsOnPage]);
+    for (int k = 0; k < clipsOnPage; k++) thumbPlayers[k].setMaxPictureSize(HOVER_W, HOVER_H);   // never drawn larger
     thumbLoading = 1;
     thumbLoadCount = 0;
 }
@@ -91,8 +120,10 @@ void testApp::LNchangeFolderStepPrepare() {
 bool testApp::LNloadNextThumb() {
     if (thumbLoadCount >= clipsOnPage) return false;
     int clip = thumbLoadCount + THUMBS_PER_PAGE * (thumbPage - 1);
-    if (thumbLoadCount >= 0 && thumbLoadCount < thumbPlayerCount && clip >= 0 && clip < clipCount)
+    if (thumbLoadCount >= 0 && thumbLoadCount < thumbPlayerCount && clip >= 0 && clip < clipCount) {
         thumbPlayers[thumbLoadCount].loadMovie(clipList.getPath(clip));
+        thumbShowsFiller[thumbLoadCount] = false;
+    }
     thumbLoadCount++;
     return true;
 }
@@ -109,8 +140,10 @@ void testApp::LNchangePageStep() {
     if (LNloadNextThumb()) return;
     LNvideoThumbs();
     // Cells after a short page's last clip show the filler, not the old page.
+    // They share the one filler opened at start-up: opening a movie per cell
+    // would stall this update for the whole row of them.
     for (int k = std::max(thumbLoadCount, 0); k < THUMBS_PER_PAGE && k < thumbPlayerCount; k++)
-        thumbPlayers[k].loadMovie("interface/null.mov");
+        thumbShowsFiller[k] = true;
     pageChangeRequest = 0;
 }
 
@@ -123,8 +156,6 @@ void testApp::LNclickChangeMovie(int i) {
     int page = currentPage[L - 1];
     if (page < 0 || page >= PAGE_COUNT) return;
     int slot = page * 4 + L - 1;
-    LNloadClipIntoSlot(slot, i);
-    ofVideoPlayer& player = pagePlayers[slot][i];
-    player.setSpeed(speed[L - 1]);
-    player.setVolume(int(volume[L - 1]));
+    LNloadClipIntoSlot(slot, i);   // gives the clip the layer's volume
+    pagePlayers[slot][i].setSpeed(speed[L - 1]);
 }

@@ -83,11 +83,10 @@ void testApp::mousePressed(int x, int y, int button) {
                     if (n < 0 || n >= clipCount) continue;
                     const int L = selectedLayer;
                     const int slot = currentPage[L - 1] * 4 + L - 1;
-                    LNloadClipIntoSlot(slot, n);
+                    LNloadClipIntoSlot(slot, n);   // gives the clip the layer's volume
                     if (ofVideoPlayer* player = LNslotPlayer(slot)) {
                         player->setLoopState(OF_LOOP_NORMAL);
                         player->setSpeed(speed[L - 1]);
-                        player->setVolume(int(volume[L - 1]));
                         player->setPosition(0.001f);
                     }
                 }
@@ -99,10 +98,8 @@ void testApp::mousePressed(int x, int y, int button) {
         if (band >= 0 && within(x, 371, 389)) {
             const int L = band + 1;
             visibility[L - 1] = -visibility[L - 1];
-            if (ofVideoPlayer* player = LNcurrentPlayer(L)) {
-                if (visibility[L - 1] == -1) player->setSpeed(0);
-                else if (visibility[L - 1] == 1) player->setSpeed(speed[L - 1]);
-            }
+            // Hidden clips are paused on every path, so that any path shows them again.
+            LNvisibilityChanged(L);
         }
         if (band >= 0 && within(x, 815, 834)) {
             const int L = band + 5;
@@ -133,6 +130,7 @@ void testApp::mousePressed(int x, int y, int button) {
                     player->setPaused(false);
                     player->setSpeed(speed[L - 1]);
                 }
+                LNpageBecameCurrent(L);
                 LNupdateSpeedBar();
             }
         }

@@ -1,5 +1,5 @@
 // OSC control: the drain of the receiver's queue at each update, and the
-// effect of each of the 115 addresses on the mixer.
+// effect of each of the 115 addresses on the mixer, plus the board's pin learning.
 #include "testApp.h"
 
 #include <cmath>
@@ -13,7 +13,7 @@ enum class Osc {
     Select, Visibility, Reverse, Opacity, Speed, Step, Blink, Tempo, Invert, Composite2,
     CameraVisibility, LightPaint, Feedback, Mirror, CameraColor, Composite5, Clear, ColorTime,
     CameraBlink, FeedbackXY,
-    Movie, RandomMovie, RandomFolder
+    Movie, RandomMovie, RandomFolder, Learn
 };
 
 struct OscEntry {
@@ -62,6 +62,7 @@ OscTable makeTable() {
             t["/mov/movs/" + std::to_string(x) + "/" + std::to_string(y)] = {Osc::Movie, (y - 1) * 5 + x - 1};
     t["/mov/random"] = {Osc::RandomMovie, 0};
     t["/mov/randomDir"] = {Osc::RandomFolder, 0};
+    t["/arduino/learn"] = {Osc::Learn, 0};
     return t;
 }
 
@@ -89,6 +90,18 @@ uint32_t clampMs(double ms) {
     return uint32_t(ms);
 }
 
+// How many leading arguments an address reads as numbers; the others read none.
+int numbersNeeded(Osc what) {
+    switch (what) {
+    case Osc::Select: case Osc::Composite2: case Osc::CameraColor: case Osc::Composite5: case Osc::Movie:
+        return 0;
+    case Osc::FeedbackXY:
+        return 2;
+    default:
+        return 1;
+    }
+}
+
 // Shown (+1) or hidden (-1): a visibility address carries nothing else.
 int visibilityOf(int i) { return i > 0 ? 1 : -1; }
 
@@ -108,6 +121,14 @@ void testApp::LNoscDispatch(const ofxOscMessage& m) {
         if (!m.isArgFinite(k)) return;   // NaN or infinity would poison the state
 
     const OscEntry e = found->second;
+    // A needed argument that is missing or not a number (text, a blob) would
+    // read as 0 and hide, stop or switch off what the address drives.
+    for (int k = 0; k < numbersNeeded(e.what); k++) {
+        if (!m.isArgNumeric(k)) {
+            ofxOscReportUnusable(m, k, "the message changes nothing");
+            return;
+        }
+    }
     const int L = e.n;
     auto pushFloat = [this](int id, float value) {
         if (gui) gui->update(id, kGui_Value_Float, &value, 4);
@@ -129,7 +150,7 @@ void testApp::LNoscDispatch(const ofxOscMessage& m) {
         break;
     case Osc::Visibility: {
         visibility[L - 1] = visibilityOf(m.getArgAsInt32(0));
-        if (ofVideoPlayer* clip = LNcurrentPlayer(L)) clip->setPaused(visibility[L - 1] == -1);
+        if (L <= LAYER_VIDEO_4) LNvisibilityChanged(L);
         break;
     }
     case Osc::Reverse: {
@@ -236,6 +257,22 @@ void testApp::LNoscDispatch(const ofxOscMessage& m) {
         openFolder = folder < folderCount ? folder : folderCount - 1;
         LNchangeFolderStepPrepare();
         thumbLoading = 1;
+        break;
+    }
+    case Osc::Learn: {
+        // Arms a board pin: the next panel control moved becomes its patch.
+        int pin = m.getArgAsInt32(0);
+        if (pin < 0 || pin > 5) {
+            static ofxOscLineLimit lines;
+            uint64_t n = 0;
+            if (lines.add(1, &n)) {
+                printf("osc: /arduino/learn takes a pin number 0..5, not %d; %llu such message(s) so far\n", pin,
+                       (unsigned long long)n);
+                fflush(stdout);
+            }
+            break;
+        }
+        learnPin[pin] = true;
         break;
     }
     }

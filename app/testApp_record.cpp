@@ -75,14 +75,9 @@ void testApp::LNrecordingStep() {
         LNrecordingFinish();
         return;
     }
-    float rate = ofGetFrameRate();
-    if (!(rate > 0.0f)) rate = 60.0f;
-    // The output is read straight into the recorder's queue; when the encoder
-    // is behind there is no buffer and the frame is skipped without reading.
-    if (unsigned char* pixels = recorder.beginFrame(1.0f / rate)) {
-        ofReadFramePixels(faceWidth, 0, outWidth, outHeight, pixels);
-        recorder.endFrame();
-    }
+    // Each frame lasts from its read to the next one, on the frame clock; the
+    // read completes meanwhile and is collected a frame later.
+    recorder.captureFrame(faceWidth, 0, ofGetClockSeconds());
     if (!recorder.ready) recording = false;
 }
 

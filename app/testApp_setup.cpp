@@ -50,6 +50,7 @@ const FontSpec kFonts[FONT_COUNT] = {
 testApp::testApp() {
     serialDevice = ofGetEnv("LUNARDE_SERIAL", LUNARDE_DEFAULT_SERIAL);
     oscPort = oscPortSetting();
+    oscAddress = ofGetEnv("LUNARDE_OSC_ADDRESS", "");
 }
 
 testApp::~testApp() {
@@ -84,11 +85,14 @@ void testApp::setup() {
     imageList.allowExt("gif");
     imageCount = imageList.listDir("_images");
     stillImages.reset(imageCount > 0 ? new ofImage[imageCount] : nullptr);
-    for (int i = 0; i < imageCount; i++) stillImages[i].loadImage(imageList.getPath(i));
+    // No wider than the widest output nor taller than the tallest: stills are drawn stretched into it.
+    for (int i = 0; i < imageCount; i++) stillImages[i].loadImage(imageList.getPath(i), 3072, 1080);
     currentImage = 0;
 
     // 7
     folderCount = folderList.listDir("_videos");
+    folderLabels.clear();
+    for (int n = 0; n < folderCount; n++) folderLabels.push_back(ofUtf8ToLatin1(folderList.getName(n)));
 
     // 8
     ofSeedRandom(ofGetSeconds() * 16);
@@ -106,7 +110,9 @@ void testApp::setup() {
     showPreview = 1;
     fullPreview = 0;
 
-    // 11: each slot starts on a random clip, never the last of a longer list.
+    // 11: each slot starts on a random clip, never the last of a longer list,
+    // at full volume.
+    for (int l = 0; l < VIDEO_LAYER_COUNT; l++) volume[l] = 256.0f;
     for (int s = 0; s < PAGE_SLOT_COUNT; s++) {
         int r = 0;
         if (clipCount > 0) {
@@ -123,11 +129,15 @@ void testApp::setup() {
     thumbPage = 1;
     LNchangeFolder();
     LNvideoThumbs();
+    // The filler of short thumbnail pages, opened once for all cells.
+    thumbFiller.loadMovie("interface/null.mov");
+    thumbFiller.setLoopState(OF_LOOP_NORMAL);
+    thumbFiller.setVolume(0);
 
     // 15: layer defaults
     for (int l = 0; l < VIDEO_LAYER_COUNT; l++) {
         speed[l] = 1.0f;
-        volume[l] = 1.0f;
+        volume[l] = 256.0f;
         autoAdvance[l] = -1;
         currentPage[l] = 0;
     }
@@ -224,11 +234,18 @@ void testApp::setup() {
                                                    "layerOpacity4", "layerOpacity5", "layerOpacity7"};
     for (int k = 0; k < 6; k++) pinPatch[k] = kDefaultPatches[k];
 
-    // 29: last, so that no message arrives while setting up.
-    printf("listening for osc messages on port %d\n", oscPort);
+    // The values the next rebuild compares with to tell what an input changed.
+    builtValues = LNpanelValues();
+    rebuildKeepsInputs = true;
+
+    // 29: last, so that no message arrives while setting up. A port that
+    // cannot be bound gets the receiver's own line instead; the mixer runs without OSC.
+    oscListening = oscReceiver.setup(oscPort, oscAddress);
+    if (oscListening) {
+        if (oscAddress.empty()) printf("listening for osc messages on port %d\n", oscReceiver.getPort());
+        else printf("listening for osc messages on port %d at %s\n", oscReceiver.getPort(), oscAddress.c_str());
+    }
     fflush(stdout);
-    // A port that cannot be bound gets the receiver's own line; the mixer runs without OSC.
-    oscListening = oscReceiver.setup(oscPort);
 }
 
 void testApp::LNtimersOff() {

@@ -31,4 +31,6 @@ void testApp::LNchangeResolution() {
     LNrecordingFinish();
     recording = false;
     outputCapture.allocate(outWidth, outHeight, GL_RGB);
+    // No panel may lie over the output, whatever the interface size.
+    LNplacePanels();
 }

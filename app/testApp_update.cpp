@@ -51,6 +51,7 @@ void testApp::update() {
                 next->setPaused(false);
                 next->setPosition(0.01f);
             }
+            LNpageBecameCurrent(L);
         }
     }
 
@@ -72,6 +73,7 @@ void testApp::update() {
         if (firesAfter(now, stepLast[i], stepPeriod[i])) {
             if (ofVideoPlayer* player = LNcurrentPlayer(L)) player->setPaused(true);
             currentPage[i] = (currentPage[i] + 1) % PAGE_COUNT;
+            LNpageBecameCurrent(L);
             LNupdateSpeedBar();
             if (visibility[i] == 1)
                 if (ofVideoPlayer* player = LNcurrentPlayer(L)) player->setPaused(false);
@@ -91,7 +93,7 @@ void testApp::update() {
         if (blinkPeriod[i] > 0 && since(now, blinkLast[i]) >= blinkPeriod[i]) {
             visibility[i] = -visibility[i];
             if (L <= LAYER_VIDEO_4) {
-                if (ofVideoPlayer* player = LNcurrentPlayer(L)) player->setPaused(visibility[i] == -1);
+                LNvisibilityChanged(L);
             } else if (L == LAYER_CAMERA) {
                 if (!cameraReady && visibility[i] == 1) LNinitWebcam();
                 feedbackOffsetX = 0;

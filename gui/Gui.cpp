@@ -1,9 +1,9 @@
 #include "Gui.h"
 
 #include <cstdio>
-#include <fstream>
 
 #include "GuiPanel.h"
+#include "ofAppRunner.h"
 #include "ofGraphics.h"
 #include "ofUtils.h"
 
@@ -89,13 +89,13 @@ bool Gui::buildFromXml(std::string file) {
     CallScope scope(this);
     ofxXmlSettings& xml = globals->xml;
     if (!xml.loadFile(file)) {
-        const std::string resolved = ofToDataPath(file);
-        const bool readable = std::ifstream(resolved).good();
-        if (!readable)
-            std::printf("Gui: cannot build from \"%s\": the file cannot be read\n", file.c_str());
-        else
-            std::printf("Gui: cannot build from \"%s\": not well-formed XML (%s)\n", file.c_str(),
-                        xml.lastError().c_str());
+        const char* why = "not well-formed XML";
+        switch (xml.lastLoadError()) {
+            case ofxXmlSettings::LoadError::Unreadable: why = "the file cannot be read"; break;
+            case ofxXmlSettings::LoadError::TooDeep: why = "its elements are nested too deep"; break;
+            default: break;
+        }
+        std::printf("Gui: cannot build from \"%s\": %s (%s)\n", file.c_str(), why, xml.lastError().c_str());
         return false;
     }
     const int roots = xml.getNumTags("UI");
@@ -117,6 +117,7 @@ bool Gui::buildFromXml(std::string file) {
     globals->buildFromXml();
     const int n = xml.getNumTags("OBJECT");
     for (int i = 0; i < n; ++i) {
+        if (ofExitRequested()) break;   // the program is ending: the panels built so far stay
         if (!xml.pushTag("OBJECT", i)) continue;
         const int id = globals->readInt("ID", 0);
         const std::string type = globals->readString("TYPE", "");
@@ -133,5 +134,5 @@ bool Gui::buildFromXml(std::string file) {
     }
     xml.popTag();
     isReady = true;
-    return true;
+    return !ofExitRequested();
 }

@@ -1,5 +1,6 @@
 #include "GuiButton.h"
 
+#include "GuiWidgetUtil.h"
 #include "ofGraphics.h"
 
 GuiButton::GuiButton() { type = kGui_Type_Button; }
@@ -9,7 +10,9 @@ void GuiButton::init(int id_, std::string name_, int x, int y, int width_, int h
     // The label is measured in the head font although it is drawn in the param font.
     int labelSpace = 0;
     if (!name_.empty())
-        labelSpace = globals->BUTTONXTEXT + guiToInt(globals->headFont.stringWidth(name_) + 0.5f);
+        labelSpace = guiClampIndex(static_cast<long long>(globals->BUTTONXTEXT) +
+                                       guiToInt(globals->headFont.stringWidth(name_) + 0.5f),
+                                   INT_MIN, INT_MAX);
     id = id_;
     name = name_;
     left = static_cast<float>(x);

@@ -17,7 +17,7 @@ int GuiFiles::getFileList() {
     int widest = 0;
     for (int i = 0; i < listed; ++i) {
         fileNames.push_back(dir.getName(i));
-        const int w = guiToInt(globals->paramFont.stringWidth(fileNames.back()) + 0.5f);
+        const int w = guiToInt(globals->paramFont.stringWidth(ofUtf8ToLatin1(fileNames.back())) + 0.5f);
         if (w > widest) widest = w;
     }
     count = static_cast<int>(fileNames.size());
@@ -98,7 +98,9 @@ void GuiFiles::draw() {
     }
     drawCover();
     if (!value.empty())
-        drawParamString(controlX + globals->FILESXTEXT, controlY + globals->FILESYTEXT, value, false);
+        // File names are UTF-8; the font draws Latin-1.
+        drawParamString(controlX + globals->FILESXTEXT, controlY + globals->FILESYTEXT,
+                        ofUtf8ToLatin1(value), false);
     drawFrame();
     glPopMatrix();
 }

@@ -121,11 +121,14 @@ ofRGBA GuiGlobals::colorFromHex(unsigned int n) {
 }
 
 namespace {
-// The text's leading hexadecimal number as "%x" reads it (spaces, optional
-// 0x); false when there is none or it does not fit 32 bits.
+// The text's leading hexadecimal number as "%x" reads it (spaces, an
+// optional sign, optional 0x; a minus negates in 32 bits, so "-1" is
+// FFFFFFFF); false when there is none or it does not fit 32 bits.
 bool parseHex(const std::string& text, unsigned int& out) {
     size_t i = 0;
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
         i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 2])))
         i += 2;
@@ -142,6 +145,7 @@ bool parseHex(const std::string& text, unsigned int& out) {
     }
     if (!any) return false;
     out = static_cast<unsigned int>(n);
+    if (negative) out = 0u - out;
     return true;
 }
 }  // namespace

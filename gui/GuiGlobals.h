@@ -28,8 +28,9 @@ public:
     // A colour text as hexadecimal RRGGBBAA, defaulting to defaultText.
     ofRGBA readColor(const std::string& tag, const std::string& defaultText) const;
 
-    // RRGGBBAA text to colour; a text without a hexadecimal number, or with
-    // more than eight significant digits, gives the fallback text's colour.
+    // RRGGBBAA text to colour, read as "%x" reads it (a sign included: "-1"
+    // is FFFFFFFF); a text without a hexadecimal number, or with more than
+    // eight significant digits, gives the fallback text's colour.
     static ofRGBA parseColor(const std::string& text, const std::string& fallbackText);
     static ofRGBA colorFromHex(unsigned int n);
     // Sets the current GL colour.

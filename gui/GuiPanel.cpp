@@ -3,7 +3,14 @@
 #include <algorithm>
 
 #include "GuiSlider.h"
+#include "GuiWidgetUtil.h"
+#include "ofAppRunner.h"
 #include "ofGraphics.h"
+
+namespace {
+// Sums of border widths and sizes, saturated at the int range.
+int saturatedSum(long long a, long long b = 0, long long c = 0) { return guiClampIndex(a + b + c, INT_MIN, INT_MAX); }
+}  // namespace
 
 GuiPanel::GuiPanel() { type = kGui_Type_Panel; }
 
@@ -17,7 +24,7 @@ void GuiPanel::resetControlRegion() {
 }
 
 void GuiPanel::init(int id_, std::string name_, int x, int y, int border_, int spacing_) {
-    const int header = 2 * border_ + (name_.empty() ? 0 : globals->HEADHEIGHT);
+    const int header = saturatedSum(2LL * border_, name_.empty() ? 0 : globals->HEADHEIGHT);
     id = id_;
     name = name_;
     left = static_cast<float>(x);
@@ -26,8 +33,9 @@ void GuiPanel::init(int id_, std::string name_, int x, int y, int border_, int s
     spacing = spacing_;
     const int titleWidth =
         name.empty() ? 0 : guiToInt(globals->headFont.stringWidth(name) + 0.5f);
-    if (static_cast<float>(titleWidth) > width - static_cast<float>(2 * border))
-        width = static_cast<float>(titleWidth + 2 * border);
+    const int borders = saturatedSum(2LL * border);
+    if (static_cast<float>(titleWidth) > width - static_cast<float>(borders))
+        width = static_cast<float>(saturatedSum(titleWidth, borders));
     height = height + static_cast<float>(header);
     resetControlRegion();
 }
@@ -43,8 +51,9 @@ void GuiPanel::appendWidget(GuiObject* widget) {
     const int gap = (!widgets.empty() || !name.empty()) ? spacing : 0;
     widgets.push_back(widget);
     const int widgetWidth = guiToInt(widget->width);
-    if (static_cast<float>(widgetWidth) > width - static_cast<float>(2 * border))
-        width = static_cast<float>(widgetWidth + 2 * border);
+    const int borders = saturatedSum(2LL * border);
+    if (static_cast<float>(widgetWidth) > width - static_cast<float>(borders))
+        width = static_cast<float>(saturatedSum(widgetWidth, borders));
     height += static_cast<float>(guiToInt(static_cast<float>(gap) + widget->height));
     resetControlRegion();
 }
@@ -139,6 +148,7 @@ void GuiPanel::buildFromXml() {
     ofxXmlSettings& xml = globals->xml;
     const int n = xml.getNumTags("OBJECT");
     for (int i = 0; i < n; ++i) {
+        if (ofExitRequested()) break;   // the program is ending: the rest is left unbuilt
         if (!xml.pushTag("OBJECT", i)) continue;
         GuiWidgetTags t;
         t.id = globals->readInt("ID", 0);

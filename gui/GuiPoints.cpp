@@ -149,8 +149,8 @@ void GuiPoints::buildFromXml() {
         std::vector<ofxVec2f> read;
         for (int i = 0; i < n; ++i) {
             if (!xml.pushTag("POINT", i)) continue;
-            const float px = static_cast<float>(xml.getValue("X", 0.0));
-            const float py = static_cast<float>(xml.getValue("Y", 0.0));
+            const float px = globals->readFloat("X", 0);
+            const float py = globals->readFloat("Y", 0);
             read.push_back(ofxVec2f(px, py));
             xml.popTag();
         }

@@ -46,10 +46,19 @@ bool GuiSwitch::mouseDragged(int x, int y, int) {
     if (!pressed) return false;
     if (max < min) return true;   // no positions to pick
     const float fx = mouseToFraction(mouseToLocal(x, y)).x;
-    // Rounded from MIN upward, so every position (MIN included) is reachable
-    // and the pointer never gives one outside MIN..MAX.
-    const double offset = std::floor(static_cast<double>(static_cast<float>(range) * fx + 0.5f));
-    const int candidate = guiClampIndex(static_cast<long long>(min) + static_cast<long long>(offset), min, max);
+    long long position;
+    if (min >= 0) {
+        // The nearest position, halves upward, all in single precision.
+        const float sum = static_cast<float>(range) * fx + static_cast<float>(min) + 0.5f;
+        position = guiToInt(sum);
+    } else {
+        // Below zero truncation would round toward zero and leave MIN
+        // unreachable: rounded from MIN upward instead.
+        const double offset = std::floor(static_cast<double>(static_cast<float>(range) * fx + 0.5f));
+        position = static_cast<long long>(min) + static_cast<long long>(offset);
+    }
+    // Beyond float precision (huge MIN or MAX) the sum can land outside the range.
+    const int candidate = guiClampIndex(position, min, max);
     if (candidate != value) {
         value = candidate;
         report(kGui_Value_Int, &value, 4);
@@ -74,9 +83,20 @@ void GuiSwitch::buildFromXml() {
     report(kGui_Value_Int, &value, 4);
 }
 
+void GuiSwitch::appendPositionText(std::string& out) const {
+    if (const std::string* label = labelAt(labels, value, min)) {
+        out += *label;
+    } else {
+        char number[16];
+        std::snprintf(number, sizeof number, "%d", value);
+        out += number;
+    }
+}
+
 std::string GuiSwitch::positionText() const {
-    if (const std::string* label = labelAt(labels, value, min)) return *label;
-    return ofToString(value);
+    std::string text;
+    appendPositionText(text);
+    return text;
 }
 
 void GuiSwitch::draw() {
@@ -84,13 +104,7 @@ void GuiSwitch::draw() {
     glTranslatef(left, top, 0);
     if (!name.empty()) {
         std::string& text = labelText(name);
-        if (const std::string* label = labelAt(labels, value, min)) {
-            text += *label;
-        } else {
-            char number[16];
-            std::snprintf(number, sizeof number, "%d", value);
-            text += number;
-        }
+        appendPositionText(text);
         drawParamString(0, 0, text, false);
     }
     drawCover();

@@ -22,7 +22,9 @@ public:
     void saveToXml() override;
 
     // Text of the current position: its label, or the number when it has none.
+    // The text line shows the name, ": " and this.
     std::string positionText() const;
+    void appendPositionText(std::string& out) const;
 
     int value = 0;
     int min = 0;

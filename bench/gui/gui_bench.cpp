@@ -1,14 +1,20 @@
 // gui_bench [definition file] [rounds]: mean build time of the file and the
 // cost of routing a push and a press/drag/release through its panels.
+// gui_bench scale [largest]: build time of generated files of 10,000 up to
+// `largest` (default 100,000) panels, and of one panel with as many widgets;
+// a steady time per element means the build is linear in the file's size.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "Gui.h"
 #include "GuiPanel.h"
 #include "ofUtils.h"
+#include "ofxXmlSettings.h"
 
 namespace {
 struct Quiet : GuiListener {
@@ -21,8 +27,58 @@ double msSince(std::chrono::steady_clock::time_point t0) {
 }
 }  // namespace
 
+// Builds generated files of n elements: n panels of one slider each, and one
+// panel of n sliders.
+int scale(Gui* gui, int largest) {
+    const std::string dir = (std::filesystem::temp_directory_path() / "lunarde-gui-bench").string();
+    std::filesystem::create_directories(dir);
+    const std::string slider =
+        "<OBJECT><ID>16</ID><TYPE>SLIDER</TYPE><NAME>s</NAME><WIDTH>100</WIDTH><HEIGHT>10</HEIGHT>"
+        "<MIN>0</MIN><MAX>1</MAX><VALUE>0.5</VALUE></OBJECT>";
+    std::printf("%-28s %8s %10s %12s %10s\n", "file", "elements", "build ms", "us/element", "parse ms");
+    for (int n : {10000, 30000, 100000, 300000}) {
+        if (n > largest) break;
+        for (int manyPanels = 1; manyPanels >= 0; --manyPanels) {
+            std::string text = "<UI><ISACTIVE>1</ISACTIVE>";
+            text.reserve(size_t(n) * 200);
+            if (manyPanels) {
+                for (int i = 0; i < n; ++i)
+                    text += "<OBJECT><ID>1</ID><TYPE>PANEL</TYPE><LEFT>10</LEFT><TOP>10</TOP>" + slider + "</OBJECT>";
+            } else {
+                text += "<OBJECT><ID>1</ID><TYPE>PANEL</TYPE><LEFT>10</LEFT><TOP>10</TOP>";
+                for (int i = 0; i < n; ++i) text += slider;
+                text += "</OBJECT>";
+            }
+            text += "</UI>";
+            const std::string file = dir + "/scale.xml";
+            std::ofstream(file) << text;
+            // The parse alone (TinyXML), then the whole build (parse included).
+            double parseMs = 0;
+            {
+                ofxXmlSettings alone;
+                const auto t0 = std::chrono::steady_clock::now();
+                if (!alone.loadFile(file)) return 1;
+                parseMs = msSince(t0);
+            }
+            const auto t0 = std::chrono::steady_clock::now();
+            if (!gui->buildFromXml(file)) return 1;
+            const double ms = msSince(t0);
+            char what[64];
+            std::snprintf(what, sizeof what, "%d %s", n, manyPanels ? "panels of 1 slider" : "sliders in 1 panel");
+            std::printf("%-28s %8d %10.1f %12.2f %10.1f\n", what, manyPanels ? 2 * n : n, ms,
+                        ms * 1000.0 / (manyPanels ? 2 * n : n), parseMs);
+        }
+    }
+    std::filesystem::remove_all(dir);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     ofSetDataPathRoot(ofGetEnv("LUNARDE_DATA", GUI_BENCH_DATA));
+    if (argc > 1 && std::string(argv[1]) == "scale") {
+        Quiet listener;
+        return scale(Gui::Instance(&listener), argc > 2 ? std::atoi(argv[2]) : 100000);
+    }
     const std::string file = argc > 1 ? argv[1] : "interface/gui_LN_Eng.xml";
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 50;
     Quiet listener;

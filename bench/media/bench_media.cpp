@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "ofAppRunner.h"
 #include "ofGraphics.h"
 #include "ofUtils.h"
+#include "ofMediaInternal.h"
 #include "ofVideoPlayer.h"
 
 namespace fs = std::filesystem;
@@ -83,18 +85,24 @@ struct BenchApp : ofBaseApp {
     std::vector<ofVideoPlayer>* players = nullptr;
     std::vector<double> serviceMs;
     bool drawPlayers = true;
+    bool thumbnails = false;   // drawn as the browser's 64 x 48 grid
+    int frame = 0;
+    std::function<void(int)> onUpdate;
     void update() override {
         auto t0 = Clock::now();
         ofMovieServiceTask();
         serviceMs.push_back(ms(Clock::now() - t0));
+        if (onUpdate) onUpdate(frame);
     }
     void draw() override {
         if (!drawPlayers) return;
         auto t0 = Clock::now();
         glDisable(GL_BLEND);
         ofSetColor(255, 255, 255);
-        for (size_t i = 0; i < players->size(); ++i)
-            (*players)[i].draw(float(i % 3) * 330, float(i / 3) * 250, 320, 240);
+        for (size_t i = 0; i < players->size(); ++i) {
+            if (thumbnails) (*players)[i].draw(float(i % 5) * 70, float(i / 5) * 54, 64, 48);
+            else (*players)[i].draw(float(i % 3) * 330, float(i / 3) * 250, 320, 240);
+        }
         serviceMs.back() += ms(Clock::now() - t0);
     }
 };
@@ -109,9 +117,124 @@ std::vector<std::string> findClips() {
     return clips;
 }
 
+
+// ---- the clip library's costs: opening a clip, thumbnails, display rate
+
+// Frame loop at 60 frames a second in the window; `onFrame` runs inside
+// update. Returns each frame's wall time in ms.
+std::vector<double> frameLoop(BenchApp* app, int frames, const std::function<void(int)>& onFrame) {
+    std::vector<double> gaps;
+    app->onUpdate = onFrame;
+    auto start = Clock::now(), last = start;
+    for (int f = 0; f < frames; ++f) {
+        app->frame = f;
+        ofAppStep(1);
+        auto now = Clock::now();
+        gaps.push_back(ms(now - last));
+        last = now;
+        std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
+                                                  std::chrono::duration<double>((f + 1) / 60.0)));
+    }
+    app->onUpdate = nullptr;
+    return gaps;
+}
+
+// A clip opened (as the mixer does, inside update) while the loop runs: the
+// longest frame, and how long until the clip shows.
+int openStall(const std::string& clip) {
+    auto* app = new BenchApp();
+    std::vector<ofVideoPlayer> players(1);
+    app->players = &players;
+    ofAppStart(app);
+    ofSetFrameRate(0);
+    for (int round = 0; round < 3; ++round) {
+        Clock::time_point asked{};
+        double shownAfter = -1;
+        auto gaps = frameLoop(app, 240, [&](int f) {
+            if (f == 30) {
+                asked = Clock::now();
+                players[0].loadMovie(clip);
+            }
+            if (f >= 30 && shownAfter < 0 && players[0].getCurrentFrame() >= 0) shownAfter = ms(Clock::now() - asked);
+            if (f >= 30 && !players[0].isLoaded() && shownAfter < 0) shownAfter = -2;
+        });
+        double before = *std::max_element(gaps.begin(), gaps.begin() + 30);
+        double during = *std::max_element(gaps.begin() + 30, gaps.end());
+        std::printf("open %s: longest frame before %.1f ms, from the load on %.1f ms; shown after %.0f ms\n",
+                    fs::path(clip).filename().c_str(), before, during, shownAfter);
+        players[0].closeMovie();
+    }
+    ofAppStop();
+    return 0;
+}
+
+// `count` thumbnail players of one clip, loaded, drawn at 64 x 48 and left still.
+int thumbnails(const std::string& clip, int count, bool bounded) {
+    auto* app = new BenchApp();
+    std::vector<ofVideoPlayer> players(static_cast<size_t>(count));
+    app->players = &players;
+    app->thumbnails = true;
+    ofAppStart(app);
+    ofSetFrameRate(0);
+    ofAppStep(5);
+    long rss0 = residentKb();
+    for (auto& p : players) {
+        if (bounded) p.setMaxPictureSize(160, 120);   // as the mixer's thumbnails
+        p.loadMovie(clip);
+    }
+    auto t0 = Clock::now();
+    while (Clock::now() - t0 < std::chrono::seconds(60) &&
+           std::any_of(players.begin(), players.end(), [](ofVideoPlayer& p) { return p.getCurrentFrame() < 0; })) {
+        ofAppStep(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ofAppStep(10);
+    std::this_thread::sleep_for(std::chrono::seconds(3));   // still pictures let their decoders go
+    ofAppStep(2);
+    long rss1 = residentKb();
+    std::printf("%d thumbnail players of %s, pictures of %dx%d: %.0f MB resident, %.1f MB each\n", count,
+                fs::path(clip).filename().c_str(), players[0].getWidth(), players[0].getHeight(),
+                (rss1 - rss0) / 1024.0, (rss1 - rss0) / 1024.0 / count);
+    players.clear();
+    ofAppStop();
+    return 0;
+}
+
+// Four 25 fps clips at speed 1 drawn at `rate` frames a second: CPU of the decoders.
+int displayRate(const std::vector<std::string>& clips, int rate, double seconds, bool plain) {
+    ofMedia::setConvertEveryFrame(plain);
+    auto* app = new BenchApp();
+    std::vector<ofVideoPlayer> players(4);
+    app->players = &players;
+    ofAppStart(app);
+    ofSetFrameRate(0);
+    for (size_t i = 0; i < players.size(); ++i) {
+        players[i].loadMovie(clips[i % clips.size()]);
+        players[i].setLoopState(OF_LOOP_NORMAL);
+        players[i].play();
+    }
+    ofAppStep(60);   // open, and the decoders learn the display rate
+    double decoders0 = threadCpu("lunarde-movie"), cpu0 = cpuSeconds(RUSAGE_SELF);
+    auto start = Clock::now();
+    int frames = int(seconds * rate);
+    for (int f = 0; f < frames; ++f) {
+        ofAppStep(1);
+        std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
+                                                  std::chrono::duration<double>((f + 1) / double(rate))));
+    }
+    double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("4 clips of %dx%d at 25 fps shown at %2d fps, %s: decoder threads %.3f s per second, process %.3f\n",
+                players[0].getWidth(), players[0].getHeight(), rate, plain ? "every frame converted" : "shown frames converted",
+                (threadCpu("lunarde-movie") - decoders0) / wall, (cpuSeconds(RUSAGE_SELF) - cpu0) / wall);
+    ofMedia::setConvertEveryFrame(false);
+    players.clear();
+    ofAppStop();
+    return 0;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
+int playback(int argc, char** argv) {
     int frames = argc > 1 ? std::max(30, std::atoi(argv[1])) : 300;
     std::vector<std::string> clips = findClips();
     std::string generated;
@@ -255,4 +378,23 @@ int main(int argc, char** argv) {
     ofAppStop();
     if (!generated.empty()) fs::remove_all(generated);
     return 0;
+}
+
+int main(int argc, char** argv) {
+    std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "open-stall" && argc > 2) return openStall(argv[2]);
+    if (mode == "thumbnails" && argc > 2) {   // [COUNT [full|bounded]]: each alone for a clean figure
+        int count = argc > 3 ? std::atoi(argv[3]) : 45;
+        std::string which = argc > 4 ? argv[4] : "";
+        if (which != "bounded") thumbnails(argv[2], count, false);
+        if (which != "full") thumbnails(argv[2], count, true);
+        return 0;
+    }
+    if (mode == "display-rate" && argc > 2) {
+        std::vector<std::string> clips(argv + 2, argv + argc);
+        for (int rate : {15, 20, 25, 60})
+            for (bool plain : {true, false}) displayRate(clips, rate, 8, plain);
+        return 0;
+    }
+    return playback(argc, argv);
 }

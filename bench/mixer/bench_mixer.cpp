@@ -5,6 +5,7 @@
 // decoding the same four clips. Prints a table with the targets; it never
 // fails on a missed target.
 //   bench_mixer [--frames N] [--warmup N] [--clips FOLDER] [--trace-allocations N]
+//   bench_mixer --side-by-side [--seconds S] [--rounds N]   (side_by_side.cpp)
 // Needs a display (bench/mixer/run starts one).
 #include <fcntl.h>
 #include <malloc.h>
@@ -293,7 +294,30 @@ const char* verdict(bool met) { return met ? "met" : "NOT met"; }
 
 }  // namespace
 
+std::string benchMakeDataFolder(const std::string& repo, const std::vector<std::string>& clips) {
+    return makeDataFolder(repo, clips);
+}
+void benchRemoveTree(const std::string& root) { removeTree(root); }
+int benchFreeUdpPort() { return freeUdpPort(); }
+int runSideBySide(const std::string& repoData, const std::string& mixer, const std::string& minimal,
+                  const std::string& counterLib, double seconds, int rounds);
+
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "--side-by-side") {
+        double secs = 8;
+        int rounds = 3;
+        for (int i = 2; i < argc; i++) {
+            std::string a = argv[i];
+            if (a == "--seconds" && i + 1 < argc) secs = std::max(2.0, std::atof(argv[++i]));
+            else if (a == "--rounds" && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
+            else {
+                std::printf("usage: %s --side-by-side [--seconds S] [--rounds N]\n", argv[0]);
+                return 2;
+            }
+        }
+        return runSideBySide(LUNARDE_REPO_DATA, LUNARDE_MIXER_EXE, LUNARDE_MINIMAL_EXE, LUNARDE_COUNTER_LIB, secs,
+                             rounds);
+    }
     onMainThread = true;
     int frames = 300, warmup = 60;
     std::string clipFolder = std::string(LUNARDE_REPO_DATA) + "/_videos/02_long";

@@ -11,6 +11,7 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdarg>
@@ -46,7 +47,11 @@ struct State {
 
     int frameNum = 0;
     float frameRate = 60.0f;
-    double lastFrameTime = -1.0;
+    // End times of the latest frames, oldest first from recentStart: the rate is
+    // the frames of the last second over the time they took.
+    static constexpr int kRecentFrames = 1024;
+    double recentTimes[kRecentFrames] = {};
+    int recentStart = 0, recentCount = 0;
     std::function<double()> frameTimeSource;
     int targetRate = 0;
     Clock::time_point nextDeadline{};
@@ -60,6 +65,16 @@ struct State {
     int heldButton = -1;
     bool fullscreen = false;
     int windowedW = 0, windowedH = 0;
+
+    // Partial frames: the rectangles repainted by this frame's draw, in GL
+    // coordinates (origin bottom left), and whether the window holds a copy
+    // of the whole frame as it stood after the last present.
+    bool partialFrames = false;
+    bool damageNamed = false;
+    std::vector<ofFrameRect> damage;
+    bool windowStale = true;
+    bool keepLooked = false, keepsBackBuffer = false;
+    int shownW = 0, shownH = 0;   // window size at the last present
 };
 
 State& st() {
@@ -70,6 +85,16 @@ State& st() {
 volatile std::sig_atomic_t signalled = 0;
 
 void onSignal(int) { signalled = 1; }
+
+void forgetFrameTimes() {
+    st().recentStart = 0;
+    st().recentCount = 0;
+}
+
+void resetFrameTimes() {
+    st().frameRate = 60.0f;
+    forgetFrameTimes();
+}
 
 double frameTime() {
     State& s = st();
@@ -132,6 +157,19 @@ void makeFrame(int w, int h) {
     glViewport(0, 0, w, h);
 }
 
+// Whether the back buffer still holds the last frame after a swap: so with
+// the software rasterizers, whose swap copies the back buffer to the window
+// and keeps it. Elsewhere every frame is copied whole.
+bool swapKeepsBackBuffer() {
+    State& s = st();
+    if (!s.keepLooked) {
+        s.keepLooked = true;
+        const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        s.keepsBackBuffer = r && (std::strstr(r, "llvmpipe") || std::strstr(r, "softpipe"));
+    }
+    return s.keepsBackBuffer;
+}
+
 void present() {
     State& s = st();
     if (!ofInternal::hasContext()) return;
@@ -139,14 +177,39 @@ void present() {
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     int ww = glutGet(GLUT_WINDOW_WIDTH), wh = glutGet(GLUT_WINDOW_HEIGHT);
+    bool partial = s.partialFrames && swapKeepsBackBuffer();
+    if (partial) {
+        // The drawable's own size, as the GL finds it when it sizes the back
+        // buffer: a change means a new back buffer, which holds nothing yet.
+        Window root;
+        int gx, gy;
+        unsigned gw = 0, gh = 0, border, depth;
+        if (XGetGeometry(glXGetCurrentDisplay(), glXGetCurrentDrawable(), &root, &gx, &gy, &gw, &gh, &border, &depth)) {
+            ww = int(gw);
+            wh = int(gh);
+        }
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    // Only a window larger than the frame has parts the copy does not cover.
-    if (ww > s.frameW || wh > s.frameH) {
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
+    bool sameSize = ww == s.frameW && wh == s.frameH;
+    bool kept = partial && s.damageNamed && !s.windowStale && sameSize && ww == s.shownW && wh == s.shownH;
+    s.shownW = ww;
+    s.shownH = wh;
+    if (kept) {
+        // The back buffer still holds the last frame: only the repainted
+        // rectangles are brought up to date.
+        for (const ofFrameRect& r : s.damage)
+            glBlitFramebuffer(r.x, r.y, r.x + r.w, r.y + r.h, r.x, r.y, r.x + r.w, r.y + r.h, GL_COLOR_BUFFER_BIT,
+                              GL_NEAREST);
+    } else {
+        // Only a window larger than the frame has parts the copy does not cover.
+        if (ww > s.frameW || wh > s.frameH) {
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        glBlitFramebuffer(0, 0, s.frameW, s.frameH, 0, wh - s.frameH, s.frameW, wh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        s.windowStale = !sameSize;
     }
-    glBlitFramebuffer(0, 0, s.frameW, s.frameH, 0, wh - s.frameH, s.frameW, wh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glPopAttrib();
     glutSwapBuffers();
     ofInternal::bindFrame();
@@ -233,6 +296,7 @@ void onReshape(int w, int h) {
         s.shapePending = false;
     }
     bool changed = w != s.frameW || h != s.frameH;
+    s.windowStale = true;
     makeFrame(w, h);
     if (changed && acceptsEvents()) {
         InCallback guard;
@@ -240,7 +304,8 @@ void onReshape(int w, int h) {
     }
 }
 
-void onDisplay() {}
+// The window system asks for a repaint when the window was exposed.
+void onDisplay() { st().windowStale = true; }
 
 void onClose() {
     State& s = st();
@@ -255,8 +320,13 @@ void installSignals() {
     std::memset(&sa, 0, sizeof sa);
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
+    // A closed terminal ends the program like a request to terminate: in order,
+    // so that a running recording is finished.
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+    // A file size limit or a reader gone away must fail the write that met it,
+    // to be handled like a full disk, not end the program on the spot.
+    sa.sa_handler = SIG_IGN;
+    for (int sig : {SIGXFSZ, SIGPIPE}) sigaction(sig, &sa, nullptr);
 }
 
 void releaseApp() {
@@ -293,15 +363,39 @@ void processEvents() {
     ofInternal::bindFrame();
 }
 
+// The rate is frames over the time they took, in the last second: a mean of
+// 1 / frame time would read high whenever frame times jitter.
 void measureFrame() {
     State& s = st();
+    const int cap = State::kRecentFrames;
     double t = frameTime();
-    if (s.lastFrameTime >= 0) {
-        double dt = t - s.lastFrameTime;
-        if (dt > 0) s.frameRate = float(0.9 * s.frameRate + 0.1 * (1.0 / dt));
+    // A clock that went back: count again from here.
+    if (s.recentCount > 0 && !(t >= s.recentTimes[(s.recentStart + s.recentCount - 1) % cap])) forgetFrameTimes();
+    if (s.recentCount == cap) {
+        s.recentStart = (s.recentStart + 1) % cap;
+        --s.recentCount;
     }
-    s.lastFrameTime = t;
+    s.recentTimes[(s.recentStart + s.recentCount) % cap] = t;
+    ++s.recentCount;
+    // Frames older than a second go, but the one before this frame stays.
+    while (s.recentCount > 2 && t - s.recentTimes[(s.recentStart + 1) % cap] >= 1.0) {
+        s.recentStart = (s.recentStart + 1) % cap;
+        --s.recentCount;
+    }
+    if (s.recentCount < 2) return;
+    double first = s.recentTimes[s.recentStart];
+    double second = s.recentTimes[(s.recentStart + 1) % cap];
+    if (t - first <= 1.0) {
+        if (t > first) s.frameRate = float(double(s.recentCount - 1) / (t - first));
+        return;
+    }
+    // Exactly the last second: the frame that straddles its start counts for
+    // the part of it inside, so the rate does not jump with where frames fall.
+    double inside = (second - (t - 1.0)) / (second - first);
+    s.frameRate = float(double(s.recentCount - 2) + inside);
 }
+
+void drawFrame();
 
 void runFrame() {
     State& s = st();
@@ -311,20 +405,31 @@ void runFrame() {
         s.app->update();
     }
     if (endRequested() || !ofInternal::hasContext()) return;
+    drawFrame();
+    ++s.frameNum;
+    measureFrame();
+}
+
+void drawFrame() {
+    State& s = st();
     ofInternal::bindFrame();
     ofSetupScreen();
-    glPushAttrib(GL_SCISSOR_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    GLbitfield clearBits = GL_DEPTH_BUFFER_BIT;
-    if (ofGetBackgroundAuto()) {
-        const float* bg = ofInternal::backgroundColor;
-        glClearColor(bg[0], bg[1], bg[2], bg[3]);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        clearBits |= GL_COLOR_BUFFER_BIT;
+    s.damage.clear();
+    s.damageNamed = false;
+    if (!s.partialFrames) {
+        glPushAttrib(GL_SCISSOR_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        GLbitfield clearBits = GL_DEPTH_BUFFER_BIT;
+        if (ofGetBackgroundAuto()) {
+            const float* bg = ofInternal::backgroundColor;
+            glClearColor(bg[0], bg[1], bg[2], bg[3]);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            clearBits |= GL_COLOR_BUFFER_BIT;
+        }
+        glClear(clearBits);
+        glPopAttrib();
     }
-    glClear(clearBits);
-    glPopAttrib();
     {
         InCallback guard;
         s.drawing = true;
@@ -332,8 +437,6 @@ void runFrame() {
         s.drawing = false;
     }
     present();
-    ++s.frameNum;
-    measureFrame();
 }
 
 void limitRate() {
@@ -344,13 +447,15 @@ void limitRate() {
     }
     auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / s.targetRate));
     auto now = Clock::now();
-    if (!s.deadlineSet) {
-        s.nextDeadline = now + period;
+    // nextDeadline is when the frame just drawn was due to start; the next
+    // one is due a period later. A frame that ran past that starts the
+    // schedule again from now, without sleeping and without rushing to
+    // catch up; an early one sleeps until it is due.
+    if (s.deadlineSet) s.nextDeadline += period;
+    if (!s.deadlineSet || now >= s.nextDeadline) {
+        s.nextDeadline = now;
         s.deadlineSet = true;
-    } else {
-        s.nextDeadline += period;
-        // After a long frame, start counting again rather than rushing to catch up.
-        if (now > s.nextDeadline + period) s.nextDeadline = now + period;
+        return;
     }
     std::this_thread::sleep_until(s.nextDeadline);
 }
@@ -455,8 +560,7 @@ void ofAppStart(ofBaseApp* app) {
     s.quit = false;
     s.exitCode = 0;
     s.frameNum = 0;
-    s.frameRate = 60.0f;
-    s.lastFrameTime = -1.0;
+    resetFrameTimes();
     s.heldButton = -1;
     if (!app) return;
     ofInternal::bindFrame();
@@ -481,13 +585,19 @@ void ofAppStep(int frames) {
     }
 }
 
+void ofAppRedraw() {
+    State& s = st();
+    if (!s.app || !ofInternal::hasContext() || endRequested()) return;
+    drawFrame();
+    if (endRequested()) endProcess();
+}
+
 void ofAppStop() {
     State& s = st();
     releaseApp();
     s.quit = false;
     s.frameNum = 0;
-    s.frameRate = 60.0f;
-    s.lastFrameTime = -1.0;
+    resetFrameTimes();
 }
 
 void ofRunApp(ofBaseApp* app) {
@@ -515,11 +625,13 @@ void ofSetFrameRate(int targetRate) {
 }
 
 float ofGetFrameRate() { return st().frameRate; }
+double ofGetClockSeconds() { return frameTime(); }
+bool ofExitRequested() { return endRequested(); }
 int ofGetFrameNum() { return st().frameNum; }
 
 void ofSetFrameTimeSource(std::function<double()> seconds) {
     st().frameTimeSource = std::move(seconds);
-    st().lastFrameTime = -1.0;
+    forgetFrameTimes();
 }
 
 void ofSetVerticalSync(bool on) {
@@ -566,6 +678,46 @@ void ofToggleFullscreen() { ofSetFullscreen(!st().fullscreen); }
 
 int ofGetWidth() { return st().frameW; }
 int ofGetHeight() { return st().frameH; }
+
+void ofSetPartialFrames(bool on) {
+    State& s = st();
+    if (on != s.partialFrames) s.windowStale = true;
+    s.partialFrames = on;
+}
+
+bool ofGetPartialFrames() { return st().partialFrames; }
+
+bool ofFrameNeedsWholeRepaint() {
+    State& s = st();
+    if (s.windowStale) return true;
+    return ofInternal::hasContext() &&
+           (glutGet(GLUT_WINDOW_WIDTH) != s.frameW || glutGet(GLUT_WINDOW_HEIGHT) != s.frameH);
+}
+
+void ofRepaintRects(const ofFrameRect* rects, int count) {
+    State& s = st();
+    if (!ofInternal::hasContext() || !s.partialFrames || !rects) return;
+    ofInternal::bindFrame();
+    glPushAttrib(GL_SCISSOR_BIT | GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const float* bg = ofInternal::backgroundColor;
+    glClearColor(bg[0], bg[1], bg[2], bg[3]);
+    for (int i = 0; i < count; ++i) {
+        // Held inside the frame, turned to GL's bottom-left origin.
+        int x0 = std::max(0, rects[i].x), x1 = std::min(s.frameW, rects[i].x + rects[i].w);
+        int top0 = std::max(0, rects[i].y), top1 = std::min(s.frameH, rects[i].y + rects[i].h);
+        if (x1 <= x0 || top1 <= top0) continue;
+        ofFrameRect r{x0, s.frameH - top1, x1 - x0, top1 - top0};
+        s.damage.push_back(r);
+        if (ofGetBackgroundAuto()) {
+            glScissor(r.x, r.y, r.w, r.h);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+    }
+    glPopAttrib();
+    s.damageNamed = true;
+}
 
 void ofReadFramePixels(int x, int y, int w, int h, unsigned char* rgb) {
     if (!rgb || w <= 0 || h <= 0) return;

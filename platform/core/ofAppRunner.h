@@ -26,7 +26,9 @@ public:
 // one line and ends the program with a non-zero status.
 void ofSetupOpenGL(ofAppGlutWindow* window, int w, int h, int screenMode);
 // Calls setup once and update once, then runs the main loop; never returns.
-// The app is deleted by the exit handling (Escape, closing the window, SIGINT, SIGTERM).
+// The app is deleted by the exit handling (Escape, closing the window, SIGINT,
+// SIGTERM, SIGHUP). SIGXFSZ and SIGPIPE are ignored: the write that met a file
+// size limit or a closed pipe fails instead.
 void ofRunApp(ofBaseApp* app);
 // Orderly end: app->exit(), the app is deleted, the process exits with code.
 // Called from inside one of the app's callbacks it takes effect as soon as
@@ -39,6 +41,9 @@ void ofExit(int code = 0);
 // Escape, closing the window and SIGINT/SIGTERM end the process in order here too.
 void ofAppStart(ofBaseApp* app);
 void ofAppStep(int frames = 1);
+// The last frame drawn and shown again, without update and without counting
+// a frame (tests compare a frame with a redraw of the same state).
+void ofAppRedraw();
 // Releases the app (app->exit(), delete) without ending the process; the
 // window stays open for the next ofAppStart (tests).
 void ofAppStop();
@@ -54,10 +59,19 @@ void ofInjectMouseMotion(int x, int y, bool buttonHeld);
 // Clock in seconds used to measure the frame rate; nullptr restores the
 // steady clock (tests inject one to get a known rate).
 void ofSetFrameTimeSource(std::function<double()> seconds);
+// Now on that clock, in seconds.
+double ofGetClockSeconds();
+
+// True once the program is to end (Escape, the window closed, SIGINT, SIGTERM,
+// SIGHUP): work that takes long, such as building panels, checks it and stops
+// early, so that the loop can end the program in order.
+bool ofExitRequested();
 
 // 0 turns the limiter off.
 void ofSetFrameRate(int targetRate);
-float ofGetFrameRate();     // smoothed, 60 at start
+// Frames per second over the last second: the frames drawn in it over the time
+// they took; 60 until a frame has been timed.
+float ofGetFrameRate();
 int ofGetFrameNum();
 void ofSetVerticalSync(bool on);
 // The frame takes the new size at once; the app's windowResized is called only
@@ -68,6 +82,26 @@ void ofSetFullscreen(bool full);
 void ofToggleFullscreen();
 int ofGetWidth();
 int ofGetHeight();
+// Partial frames. Off (the default), the whole frame is cleared before each
+// draw and copied to the window after it. On, the platform clears nothing
+// before the draw: the app names, during its draw, the rectangles (origin top
+// left) it repaints with ofRepaintRects, which clears their colour to the
+// background; after the draw only they are copied to the window (where the
+// GL keeps the back buffer across swaps; elsewhere the frame is copied
+// whole). Outside them the frame keeps the last frame's pixels. A frame that
+// names none is copied whole. The depth buffer is left to whoever draws
+// with depth.
+struct ofFrameRect {
+    int x, y, w, h;
+};
+void ofSetPartialFrames(bool on);
+bool ofGetPartialFrames();
+void ofRepaintRects(const ofFrameRect* rects, int count);
+// True after a window size, full-screen or exposure change, until the next
+// frame has been copied to the window whole: an app drawing partial frames
+// should repaint everything then.
+bool ofFrameNeedsWholeRepaint();
+
 // Reads the rectangle (origin top left) of the window's frame as RGB rows top-down:
 // inside draw the frame in progress, outside draw the last complete frame (frames
 // are drawn into an off-screen buffer that keeps its contents). Pixels outside the

@@ -15,8 +15,13 @@ public:
     ofImage& operator=(ofImage&&) noexcept = default;
 
     // Path resolved with ofToDataPath. Grey, 16-bit and palette images become
-    // 8-bit RGB, or RGBA when they carry alpha. False (and a console line) on failure.
+    // 8-bit RGB, or RGBA when they carry alpha. False (and a console line) on
+    // failure, and for a file claiming more than 16384 px a side or 64
+    // megapixels, refused from its header before any decoding.
     bool loadImage(const std::string& path);
+    // The same, scaled down on load so that its width is at most maxWidth and
+    // its height at most maxHeight, each side on its own (0: no bound).
+    bool loadImage(const std::string& path, int maxWidth, int maxHeight);
     // Format from the extension; BMP is written 24-bit with the 40-byte header.
     bool saveImage(const std::string& path);
     void allocate(int w, int h, int type);

@@ -1,6 +1,7 @@
 // RGB, RGBA and luminance textures drawn modulated by the current colour.
 #include "ofTexture.h"
 
+#include <cmath>
 #include <utility>
 
 #include "ofInternal.h"
@@ -19,15 +20,50 @@ int validFormat(int glFormat) {
     return (glFormat == GL_RGBA || glFormat == GL_LUMINANCE) ? glFormat : GL_RGB;
 }
 
+bool nearestForExact = true;
+unsigned long lastStamp = 0;
+
+bool whole(double v) { return std::fabs(v - std::round(v)) < 1e-3; }
+
+// True when a w x h texture drawn into (x, y, w, h) under the current
+// transformation covers exactly w x h window pixels, edges on pixel borders
+// and axes kept (mirrored or not): every pixel centre then falls on a texel
+// centre, where nearest and linear sampling agree.
+bool landsOnePerPixel(float x, float y, float w, float h, int texW, int texH) {
+    GLdouble mv[16], pr[16];
+    GLint vp[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+    glGetDoublev(GL_PROJECTION_MATRIX, pr);
+    glGetIntegerv(GL_VIEWPORT, vp);
+    double wx[3], wy[3];
+    const double cx[3] = {x, x + w, x}, cy[3] = {y, y, y + h};
+    for (int k = 0; k < 3; ++k) {
+        double eye[4], clip[4];
+        for (int r = 0; r < 4; ++r) eye[r] = mv[r] * cx[k] + mv[4 + r] * cy[k] + mv[12 + r];
+        for (int r = 0; r < 4; ++r) clip[r] = pr[r] * eye[0] + pr[4 + r] * eye[1] + pr[8 + r] * eye[2] + pr[12 + r] * eye[3];
+        if (!(clip[3] > 1e-9)) return false;
+        wx[k] = vp[0] + (clip[0] / clip[3] + 1.0) * 0.5 * vp[2];
+        wy[k] = vp[1] + (clip[1] / clip[3] + 1.0) * 0.5 * vp[3];
+    }
+    // The x edge runs along window x, the y edge along window y, each as long as the texture.
+    return whole(wx[0]) && whole(wy[0]) && std::fabs(wy[1] - wy[0]) < 1e-3 && std::fabs(wx[2] - wx[0]) < 1e-3 &&
+           std::fabs(std::fabs(wx[1] - wx[0]) - texW) < 1e-3 && std::fabs(std::fabs(wy[2] - wy[0]) - texH) < 1e-3;
+}
+
 }  // namespace
+
+void ofTexture::setNearestForExactDraws(bool on) { nearestForExact = on; }
 
 ofTexture::ofTexture() = default;
 
 ofTexture::~ofTexture() { clear(); }
 
 ofTexture::ofTexture(ofTexture&& other) noexcept
-    : id_(other.id_), width_(other.width_), height_(other.height_), format_(other.format_), flipped_(other.flipped_) {
+    : id_(other.id_), width_(other.width_), height_(other.height_), format_(other.format_), flipped_(other.flipped_),
+      filter_(other.filter_), stamp_(other.stamp_) {
     other.id_ = 0;
+    other.filter_ = 0;
+    other.stamp_ = 0;
     other.width_ = other.height_ = other.format_ = 0;
 }
 
@@ -39,6 +75,8 @@ ofTexture& ofTexture::operator=(ofTexture&& other) noexcept {
         std::swap(height_, other.height_);
         std::swap(format_, other.format_);
         std::swap(flipped_, other.flipped_);
+        std::swap(filter_, other.filter_);
+        std::swap(stamp_, other.stamp_);
     }
     return *this;
 }
@@ -48,6 +86,8 @@ void ofTexture::clear() {
     id_ = 0;
     width_ = height_ = format_ = 0;
     flipped_ = false;
+    filter_ = 0;
+    stamp_ = ++lastStamp;
 }
 
 void ofTexture::allocate(int w, int h, int glFormat) {
@@ -65,6 +105,8 @@ void ofTexture::allocate(int w, int h, int glFormat) {
     height_ = h;
     format_ = glFormat;
     flipped_ = false;
+    filter_ = GL_LINEAR;
+    stamp_ = ++lastStamp;
 }
 
 void ofTexture::loadData(const unsigned char* pixels, int w, int h, int glFormat) {
@@ -78,6 +120,7 @@ void ofTexture::loadData(const unsigned char* pixels, int w, int h, int glFormat
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GLenum(glFormat), GL_UNSIGNED_BYTE, pixels);
     glBindTexture(GL_TEXTURE_2D, 0);
     flipped_ = false;
+    stamp_ = ++lastStamp;
 }
 
 void ofTexture::loadScreenData(int x, int y, int w, int h) {
@@ -94,6 +137,7 @@ void ofTexture::loadScreenData(int x, int y, int w, int h) {
     if (x1 > x0 && y1 > y0) glCopyTexSubImage2D(GL_TEXTURE_2D, 0, x0 - gx, y0 - gy, x0, y0, x1 - x0, y1 - y0);
     glBindTexture(GL_TEXTURE_2D, 0);
     flipped_ = true;
+    stamp_ = ++lastStamp;
 }
 
 void ofTexture::draw(float x, float y) const { draw(x, y, float(width_), float(height_)); }
@@ -103,6 +147,12 @@ void ofTexture::draw(float x, float y, float w, float h) const {
     float top = flipped_ ? 1.0f : 0.0f, bottom = flipped_ ? 0.0f : 1.0f;
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, id_);
+    int filter = nearestForExact && landsOnePerPixel(x, y, w, h, width_, height_) ? GL_NEAREST : GL_LINEAR;
+    if (filter != filter_) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        filter_ = filter;
+    }
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glBegin(GL_QUADS);
     glTexCoord2f(0, top);

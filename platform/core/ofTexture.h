@@ -19,6 +19,9 @@ public:
     // texture of w x h: inside draw the frame in progress (what this frame has drawn
     // so far), outside draw the last complete frame. Draws upright.
     void loadScreenData(int x, int y, int w, int h);
+    // Samples the nearest texel when the texture lands 1:1 on whole window
+    // pixels (where linear filtering would give the same pixels at more
+    // cost), linearly when it is scaled or off the pixel grid.
     void draw(float x, float y, float w, float h) const;
     void draw(float x, float y) const;
     void clear();
@@ -26,10 +29,19 @@ public:
     float getWidth() const { return float(width_); }
     float getHeight() const { return float(height_); }
     unsigned getTextureId() const { return id_; }
+    // A number that changes whenever the pixels change (allocate, load, copy
+    // from the frame), and is never the same for two different contents.
+    unsigned long getContentStamp() const { return stamp_; }
+
+    // On by default; off draws every texture linearly, so that tests can
+    // compare the two paths.
+    static void setNearestForExactDraws(bool on);
 
 private:
     unsigned id_ = 0;
     int width_ = 0, height_ = 0;
     int format_ = 0;
     bool flipped_ = false;   // rows bottom-up (copied from the frame)
+    mutable int filter_ = 0;   // the GL filter last set, 0 before the first draw
+    unsigned long stamp_ = 0;
 };

@@ -7,7 +7,9 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "ofInternal.h"
@@ -28,8 +30,8 @@ struct Glyph {
     int width = 0, height = 0;   // bitmap size
     int left = 0, top = 0;       // bitmap offset from the pen: right, up
     float advance = 0;
-    int atlasX = 0, atlasY = 0;
-    std::vector<unsigned char> coverage;   // width * height, rows top-down
+    int atlasX = -1, atlasY = -1;          // -1: not in the atlas, not drawn
+    std::vector<unsigned char> coverage;   // width * height, rows top-down; freed once uploaded
 };
 
 }  // namespace
@@ -39,6 +41,9 @@ struct ofTrueTypeFont::Impl {
     float lineHeight = 0;
     int atlasWidth = 0, atlasHeight = 0;
     GLuint texture = 0;
+    bool uploadFailed = false;
+    std::string path;
+    int size = 0;
 
     ~Impl() {
         if (texture != 0 && ofInternal::hasContext()) glDeleteTextures(1, &texture);
@@ -46,37 +51,75 @@ struct ofTrueTypeFont::Impl {
 
     const Glyph* glyph(unsigned char c) const { return c < glyphs.size() ? &glyphs[c] : nullptr; }
 
-    void layoutAtlas() {
-        // Rows of glyphs with one pixel between them so filtering never bleeds.
-        const int width = 512;
-        int x = 1, y = 1, rowHeight = 0;
+    // Shelves of glyphs, tallest first, with one pixel between them so that
+    // filtering never bleeds. The atlas is as wide as the widest glyph and
+    // about square, within the largest texture the GL takes; a glyph that
+    // cannot fit there is left out. Returns how many were left out.
+    int layoutAtlas(int maxSize) {
+        std::vector<Glyph*> order;
+        long long area = 0;
+        int widest = 0;
         for (Glyph& g : glyphs) {
             if (g.width == 0 || g.height == 0) continue;
-            if (x + g.width + 1 > width) {
+            order.push_back(&g);
+            area += (long long)(g.width + 1) * (long long)(g.height + 1);
+            widest = std::max(widest, g.width + 2);
+        }
+        std::stable_sort(order.begin(), order.end(), [](const Glyph* a, const Glyph* b) { return a->height > b->height; });
+        const long long side = (long long)std::ceil(std::sqrt(double(area)) * 1.125);
+        const int width = int(std::min<long long>(maxSize, std::max<long long>({512, widest, side})));
+        int x = 1, y = 1, rowHeight = 0, skipped = 0;
+        for (Glyph* g : order) {
+            g->atlasX = g->atlasY = -1;
+            if (g->width + 2 > width) {
+                ++skipped;
+                continue;
+            }
+            if (x + g->width + 1 > width) {
                 x = 1;
                 y += rowHeight + 1;
                 rowHeight = 0;
             }
-            g.atlasX = x;
-            g.atlasY = y;
-            x += g.width + 1;
-            if (g.height > rowHeight) rowHeight = g.height;
+            if ((long long)y + g->height + 1 > maxSize) {
+                ++skipped;
+                continue;
+            }
+            g->atlasX = x;
+            g->atlasY = y;
+            x += g->width + 1;
+            rowHeight = std::max(rowHeight, g->height);
         }
         atlasWidth = width;
-        atlasHeight = y + rowHeight + 1;
+        atlasHeight = std::min(maxSize, y + rowHeight + 1);
+        return skipped;
     }
 
     bool upload() {
         if (texture != 0) return true;
-        if (!ofInternal::hasContext() || atlasHeight <= 0) return false;
+        if (uploadFailed || !ofInternal::hasContext()) return false;
+        GLint maxSize = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+        if (maxSize < 64) maxSize = 2048;
+        const int skipped = layoutAtlas(maxSize);
+        if (skipped > 0)
+            ofInternal::log("OF_WARNING: ", "ofTrueTypeFont: \"%s\" at size %d: %d glyphs do not fit a %d pixel texture and are not drawn",
+                            path.c_str(), size, skipped, int(maxSize));
         std::vector<unsigned char> atlas(size_t(atlasWidth) * size_t(atlasHeight), 0);
-        for (const Glyph& g : glyphs) {
-            for (int row = 0; row < g.height; ++row) {
-                for (int col = 0; col < g.width; ++col) {
-                    atlas[size_t(g.atlasY + row) * size_t(atlasWidth) + size_t(g.atlasX + col)] =
-                        g.coverage[size_t(row) * size_t(g.width) + size_t(col)];
+        for (Glyph& g : glyphs) {
+            if (g.atlasX >= 0) {
+                // The layout keeps every glyph inside; checked again, so a
+                // mistake there can never write outside the atlas.
+                if (g.atlasX + g.width <= atlasWidth && g.atlasY + g.height <= atlasHeight) {
+                    for (int row = 0; row < g.height; ++row)
+                        std::copy_n(&g.coverage[size_t(row) * size_t(g.width)], size_t(g.width),
+                                    &atlas[size_t(g.atlasY + row) * size_t(atlasWidth) + size_t(g.atlasX)]);
+                } else {
+                    g.atlasX = g.atlasY = -1;
                 }
             }
+            std::vector<unsigned char>().swap(g.coverage);
+        }
+        while (glGetError() != GL_NO_ERROR) {
         }
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_2D, texture);
@@ -88,6 +131,14 @@ struct ofTrueTypeFont::Impl {
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, atlasWidth, atlasHeight, 0, GL_ALPHA, GL_UNSIGNED_BYTE, atlas.data());
         glBindTexture(GL_TEXTURE_2D, 0);
+        if (glGetError() != GL_NO_ERROR) {
+            ofInternal::log("OF_WARNING: ", "ofTrueTypeFont: \"%s\" at size %d: the GL refused its %d x %d glyph texture",
+                            path.c_str(), size, atlasWidth, atlasHeight);
+            glDeleteTextures(1, &texture);
+            texture = 0;
+            uploadFailed = true;
+            return false;
+        }
         return true;
     }
 };
@@ -108,7 +159,19 @@ bool ofTrueTypeFont::loadFont(const std::string& path, int size, bool antialiase
         ofInternal::log("OF_WARNING: ", "ofTrueTypeFont: cannot load font \"%s\"", full.c_str());
         return false;
     }
-    if (FT_Set_Char_Size(face, FT_F26Dot6(size) << 6, FT_F26Dot6(size) << 6, 72, 72) != 0) {
+    if (!FT_IS_SCALABLE(face) && face->num_fixed_sizes > 0) {
+        // A bitmap face draws at its own size: the strike nearest the size asked.
+        int best = 0;
+        for (int i = 1; i < face->num_fixed_sizes; ++i)
+            if (std::labs(face->available_sizes[i].y_ppem - (FT_Pos(size) << 6)) <
+                std::labs(face->available_sizes[best].y_ppem - (FT_Pos(size) << 6)))
+                best = i;
+        if (FT_Select_Size(face, best) != 0) {
+            ofInternal::log("OF_WARNING: ", "ofTrueTypeFont: font \"%s\" has no usable size", full.c_str());
+            FT_Done_Face(face);
+            return false;
+        }
+    } else if (FT_Set_Char_Size(face, FT_F26Dot6(size) << 6, FT_F26Dot6(size) << 6, 72, 72) != 0) {
         ofInternal::log("OF_WARNING: ", "ofTrueTypeFont: font \"%s\" has no size %d", full.c_str(), size);
         FT_Done_Face(face);
         return false;
@@ -154,9 +217,11 @@ bool ofTrueTypeFont::loadFont(const std::string& path, int size, bool antialiase
             }
         }
     }
-    impl->lineHeight = face->size->metrics.height > 0 ? float(face->size->metrics.height) / 64.0f : float(size) * 1.2f;
+    // Lines are 1.43 times the size apart, whatever the face's own spacing.
+    impl->lineHeight = float(size) * 1.43f;
+    impl->path = full;
+    impl->size = size;
     FT_Done_Face(face);
-    impl->layoutAtlas();
     impl_ = std::move(impl);
     bLoadedOk = true;
     return true;
@@ -223,7 +288,7 @@ void ofTrueTypeFont::drawString(const std::string& text, float x, float y) {
         }
         const Glyph* g = impl_->glyph(c);
         if (!g) continue;
-        if (g->width > 0 && g->height > 0) {
+        if (g->width > 0 && g->height > 0 && g->atlasX >= 0) {
             float x0 = std::round(penX) + float(g->left), y0 = std::round(penY) - float(g->top);
             float x1 = x0 + float(g->width), y1 = y0 + float(g->height);
             float u0 = float(g->atlasX) / tw, v0 = float(g->atlasY) / th;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -14,6 +15,16 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+// Console lines reach a pipe or a log file as they are written, not at exit:
+// standard output is line-buffered even when it is not a terminal. Set before
+// main, so before anything is printed.
+const bool kLineBufferedStdout = [] {
+    if (!isatty(STDOUT_FILENO)) std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    return true;
+}();
+}  // namespace
+
 std::string ofToString(double value, int decimals) {
     std::ostringstream out;
     out << std::fixed << std::setprecision(decimals < 0 ? 0 : decimals) << value;
@@ -21,6 +32,36 @@ std::string ofToString(double value, int decimals) {
 }
 
 std::string ofToString(int value) { return std::to_string(value); }
+
+std::string ofUtf8ToLatin1(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        int length = 0;
+        uint32_t code = 0, least = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) { length = 2; code = lead & 0x1Fu; least = 0x80; }
+        else if (lead >= 0xE0 && lead <= 0xEF) { length = 3; code = lead & 0x0Fu; least = 0x800; }
+        else if (lead >= 0xF0 && lead <= 0xF4) { length = 4; code = lead & 0x07u; least = 0x10000; }
+        bool valid = length > 0 && i + size_t(length) <= n;
+        for (int k = 1; valid && k < length; k++) {
+            const unsigned char c = static_cast<unsigned char>(text[i + size_t(k)]);
+            if ((c & 0xC0u) != 0x80u) valid = false;
+            else code = (code << 6) | (c & 0x3Fu);
+        }
+        if (valid && (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))) valid = false;
+        if (!valid) {
+            out += char(lead);   // ASCII, or a byte that is no UTF-8
+            i++;
+            continue;
+        }
+        out += code <= 0xFF ? char(code) : '?';
+        i += size_t(length);
+    }
+    return out;
+}
 
 std::string ofGetEnv(const char* name, const std::string& fallback) {
     const char* v = std::getenv(name);

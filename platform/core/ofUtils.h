@@ -7,6 +7,12 @@
 std::string ofToString(double value, int decimals);
 std::string ofToString(int value);
 
+// A UTF-8 name (as file systems give them) in the interface fonts' Latin-1
+// character set: each character with a Latin-1 code becomes that byte, any
+// other character '?'. Bytes that are no valid UTF-8 are kept as they are,
+// since such a name is most likely Latin-1 already.
+std::string ofUtf8ToLatin1(const std::string& text);
+
 // Resolves a relative path against the data folder: LUNARDE_DATA when set,
 // else "../../../data/" from the executable's folder. A path that already
 // lies in the data folder, or is absolute, is returned unchanged.

@@ -1,8 +1,9 @@
-// Folder listing in the order the file system gives, with an extension filter.
+// Folder listing in name order, ignoring case, with an extension filter.
 #include "ofxDirList.h"
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -13,6 +14,18 @@ namespace {
 std::string lower(std::string s) {
     for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
     return s;
+}
+
+// Name order ignoring case; names that differ only in case keep a fixed order.
+bool nameBefore(const std::string& a, const std::string& b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; i++) {
+        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
+        const int cb = std::tolower(static_cast<unsigned char>(b[i]));
+        if (ca != cb) return ca < cb;
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
 }
 
 }  // namespace
@@ -54,6 +67,10 @@ int ofxDirList::listDir(const std::string& path) {
         names_.push_back(name);
     }
     closedir(dir);
+    // The directory's own order is a hash order on most file systems; the
+    // folder layout (recordings beside the clip folders, the start clips from
+    // the second folder) counts on name order.
+    std::sort(names_.begin(), names_.end(), nameBefore);
     return int(names_.size());
 }
 

@@ -1,4 +1,5 @@
-// Lists a folder under the data folder, unsorted, with an optional extension filter.
+// Lists a folder under the data folder in name order (ignoring case), with an
+// optional extension filter.
 #pragma once
 #include <string>
 #include <vector>
@@ -8,7 +9,7 @@ public:
     // Admits an extension (lower-cased); "*" admits every name.
     void allowExt(const std::string& ext);
     // Lists the folder (resolved with ofToDataPath); names that are empty or
-    // begin with "." are skipped. Returns the number kept, 0 when it cannot be opened.
+    // begin with "." are skipped; the rest come in name order, ignoring case. Returns the number kept, 0 when it cannot be opened.
     int listDir(const std::string& path);
     std::string getName(int i) const;   // bare name; empty when out of range
     std::string getPath(int i) const;   // listed folder + "/" + name; empty when out of range

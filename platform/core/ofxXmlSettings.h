@@ -10,15 +10,22 @@ public:
     ofxXmlSettings(const ofxXmlSettings&) = delete;
     ofxXmlSettings& operator=(const ofxXmlSettings&) = delete;
 
+    // Why a load failed. A file nested deeper than 64 elements is refused
+    // unparsed; only a regular file is read.
+    enum class LoadError { Loaded, Unreadable, TooDeep, NotXml };
+
     // Path resolved with ofToDataPath; the position moves to the document's top.
+    // Texts are kept exactly as written (no condensing of spaces).
     bool loadFile(const std::string& path);
     bool loadFromBuffer(const std::string& text);
     bool saveFile(const std::string& path);
     void clear();
     // Why the last load failed, for a console line.
     const std::string& lastError() const;
+    LoadError lastLoadError() const;
 
     int getNumTags(const std::string& tag) const;
+    // Entering the children in order (0, 1, 2, ...) costs one step each.
     bool pushTag(const std::string& tag, int which = 0);
     int popTag();
     int getPushLevel() const;

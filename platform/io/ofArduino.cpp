@@ -3,10 +3,12 @@
 #include "ofArduino.h"
 
 #include <chrono>
+#include <cstdio>
 
 namespace {
 
 constexpr uint64_t kReadyDelayMs = 4000;   // the board resets when the port opens
+constexpr uint64_t kRetryMs = 2000;        // between attempts to reopen a board that went away
 constexpr int kMaxReadPerUpdate = 16384;   // bytes; a chatty board cannot hold up a frame
 
 std::function<uint64_t()>& clockSource() {
@@ -43,13 +45,19 @@ int dataBytesFor(unsigned char command) {
 
 void ofArduino::setClock(std::function<uint64_t()> clock) { clockSource() = std::move(clock); }
 
-bool ofArduino::connect(const std::string& device, int baud) {
-    disconnect();
+void ofArduino::resetLink() {
     for (int& a : analog_) a = -1;
     command_ = 0;
     expected_ = received_ = 0;
     inSysex_ = false;
     sysexLength_ = 0;
+}
+
+bool ofArduino::connect(const std::string& device, int baud) {
+    disconnect();
+    resetLink();
+    device_ = device;
+    baud_ = baud;
     opened_ = serial_.setup(device, baud);
     connectTime_ = nowMs();
     return opened_;
@@ -58,11 +66,38 @@ bool ofArduino::connect(const std::string& device, int baud) {
 void ofArduino::disconnect() {
     serial_.close();
     opened_ = false;
+    gone_ = false;
+}
+
+// The serial port closes itself when the device goes; from then on the old
+// readings say nothing about the knobs.
+void ofArduino::noteLoss() {
+    if (!opened_ || serial_.isOpen()) return;
+    opened_ = false;
+    gone_ = true;
+    lastAttempt_ = nowMs();
+    resetLink();
 }
 
 bool ofArduino::isArduinoReady() {
-    // Stays true once reached: a board that went away keeps its last readings.
+    noteLoss();
     return opened_ && nowMs() - connectTime_ >= kReadyDelayMs;
+}
+
+bool ofArduino::reconnectIfGone() {
+    noteLoss();
+    if (!gone_) return false;
+    const uint64_t now = nowMs();
+    if (now - lastAttempt_ < kRetryMs) return false;
+    lastAttempt_ = now;
+    if (!serial_.setup(device_, baud_, true)) return false;
+    gone_ = false;
+    opened_ = true;
+    resetLink();
+    connectTime_ = now;
+    std::printf("arduino: %s is back; its reports are asked for again once it is ready\n", device_.c_str());
+    std::fflush(stdout);
+    return true;
 }
 
 void ofArduino::sendAnalogPinReporting(int pin, int mode) {
@@ -80,6 +115,7 @@ void ofArduino::update() {
         parse(buffer, n);
         total += n;
     }
+    noteLoss();
 }
 
 int ofArduino::getAnalog(int pin) const {

@@ -31,21 +31,21 @@ bool baudConstant(int baud, speed_t& out) {
 
 ofSerial::~ofSerial() { close(); }
 
-bool ofSerial::setup(const std::string& device, int baud) {
+bool ofSerial::setup(const std::string& device, int baud, bool quiet) {
     close();
     speed_t speed;
     if (!baudConstant(baud, speed)) {
-        std::printf("serial: %d baud is not supported, %s left closed\n", baud, device.c_str());
+        if (!quiet) std::printf("serial: %d baud is not supported, %s left closed\n", baud, device.c_str());
         return false;
     }
     int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        std::printf("serial: cannot open %s (%s)\n", device.c_str(), std::strerror(errno));
+        if (!quiet) std::printf("serial: cannot open %s (%s)\n", device.c_str(), std::strerror(errno));
         return false;
     }
     termios tio{};
     if (::tcgetattr(fd, &tio) != 0) {
-        std::printf("serial: %s is not a serial device (%s)\n", device.c_str(), std::strerror(errno));
+        if (!quiet) std::printf("serial: %s is not a serial device (%s)\n", device.c_str(), std::strerror(errno));
         ::close(fd);
         return false;
     }
@@ -59,7 +59,7 @@ bool ofSerial::setup(const std::string& device, int baud) {
     ::cfsetispeed(&tio, speed);
     ::cfsetospeed(&tio, speed);
     if (::tcsetattr(fd, TCSANOW, &tio) != 0) {
-        std::printf("serial: cannot set up %s (%s)\n", device.c_str(), std::strerror(errno));
+        if (!quiet) std::printf("serial: cannot set up %s (%s)\n", device.c_str(), std::strerror(errno));
         ::close(fd);
         return false;
     }

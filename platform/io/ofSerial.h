@@ -9,7 +9,8 @@ public:
     ofSerial(const ofSerial&) = delete;
     ofSerial& operator=(const ofSerial&) = delete;
 
-    bool setup(const std::string& device, int baud);
+    // Opens the device raw 8N1; false, with one console line unless quiet, when it cannot.
+    bool setup(const std::string& device, int baud, bool quiet = false);
     void close();
     bool isOpen() const { return fd_ >= 0; }
     // Bytes read (0 when none waiting); -1 once the device has gone (then closed).

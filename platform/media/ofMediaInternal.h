@@ -27,6 +27,10 @@ public:
     virtual void setVolume(int volume) = 0;   // 256 full, 0 silent
 };
 
+// Tests and benchmarks: every decoded frame converted for display, shown or
+// not, as the plain path to compare against.
+void setConvertEveryFrame(bool every);
+
 // Tests: the mix goes to pullSound instead of a device (from the next movie
 // load on), so what would be heard can be read back.
 void useSoundPull();

@@ -13,10 +13,12 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <malloc.h>
 #include <pthread.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -85,19 +87,51 @@ struct Picture {
     unsigned serial = 0;  // seek generation it was decoded for
 };
 
+// When the movie service last ran and how often it runs (clock seconds), so
+// that a decoder can tell whether a frame will be shown before the next one
+// replaces it.
+struct Pace {
+    std::atomic<double> last{0}, period{0}, jitter{0};   // jitter: mean deviation from the period
+};
+Pace& pace() {
+    static Pace p;
+    return p;
+}
+
+std::atomic<bool> convertEveryFrame{false};
+
+enum OpenState { kOpening, kReady, kFailed };
+
+double secondsSince(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
 }  // namespace
 
+namespace ofMedia {
+void setConvertEveryFrame(bool every) { convertEveryFrame = every; }
+}  // namespace ofMedia
+
 struct ofVideoPlayer::Impl {
+    ofVideoPlayer* owner = nullptr;
     std::string path;
-    int width = 0, height = 0;
+    int maxWidth = 0, maxHeight = 0;     // picture bound, 0 for none
+
+    // Written by the decoder thread while opening, before `state` turns ready; read-only after.
+    int sourceWidth = 0, sourceHeight = 0;
+    int width = 0, height = 0;           // of the picture made from each frame
     double duration = 0;                 // seconds
     std::vector<int64_t> framePts;       // per frame, stream time base, ascending
     std::vector<double> frameTimes;      // per frame, seconds from the start
     std::vector<int> keyBefore;          // per frame, nearest key frame at or before it
     bool intraOnly = true;
+    bool hasSound = false;
     AVRational timeBase{1, 1};
+    std::atomic<int> state{kOpening};
+    std::atomic<bool> quitting{false};   // read by FFmpeg while it blocks in a read
 
     // main thread
+    bool settled = false;                // the open's outcome has been taken over
     Picture front;
     std::vector<unsigned char> rgb;      // front as RGB rows, made when asked for
     bool rgbStale = true;
@@ -112,17 +146,22 @@ struct ofVideoPlayer::Impl {
     std::condition_variable wake;
     bool quit = false;
     unsigned wakeCount = 0;
+    bool opened = false;                     // duration and frame table known
     bool playing = false, paused = false;
     double speed = 1.0;
     int loopState = OF_LOOP_NORMAL;
     double anchorPos = 0, anchorClock = 0;   // playhead (s) at clock time
+    double askedFraction = 0;                // position asked for before the open completed
     int bounce = 1;                          // palindrome direction
     unsigned seekSerial = 0;
     Picture ready;
     bool readyFresh = false;
+    bool holding = false;   // the decoder holds the due frame decoded, not yet converted
+    bool hungry = false;    // and the service has asked for a picture meanwhile
 
-    // decoder thread only (after the load)
+    // decoder thread only
     AVFormatContext* format = nullptr;
+    const AVCodec* decoderKind = nullptr;
     AVCodecContext* codec = nullptr;
     SwsContext* scaler = nullptr;
     AVPixelFormat scalerFormat = AV_PIX_FMT_NONE;
@@ -134,6 +173,7 @@ struct ofVideoPlayer::Impl {
     int decodedIndex = -1;
     unsigned decodedSerial = 0;
     bool reportedFailure = false;
+    double decodeCost = 0, convertCost = 0;   // seconds, running averages
     Picture back;
     std::thread thread;
 
@@ -141,6 +181,7 @@ struct ofVideoPlayer::Impl {
 
     void release() {
         if (thread.joinable()) {
+            quitting = true;
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 quit = true;
@@ -224,7 +265,124 @@ struct ofVideoPlayer::Impl {
         wake.notify_one();
     }
 
-    // ---- decoding (the load, then the decoder thread)
+    // ---- decoder thread: the open
+
+    static int interrupted(void* self) { return static_cast<Impl*>(self)->quitting.load() ? 1 : 0; }
+
+    // Everything the old blocking load did; `why` says what failed.
+    bool open(std::string& why) {
+        why = "not a movie";
+        format = avformat_alloc_context();
+        if (!format) return false;
+        format->interrupt_callback.callback = &Impl::interrupted;
+        format->interrupt_callback.opaque = this;
+        if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return false;
+        if (!isMovieFormat(format->iformat) || format->probe_score <= AVPROBE_SCORE_MAX / 4) return false;
+        why = "unreadable movie";
+        if (avformat_find_stream_info(format, nullptr) < 0) return false;
+        why = "no video it can decode";
+        const AVCodec* decoder = nullptr;
+        stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+        if (stream < 0 || !decoder) return false;
+        AVStream* st = format->streams[stream];
+        if (st->disposition & AV_DISPOSITION_ATTACHED_PIC) return false;
+        decoderKind = decoder;
+        if (!openCodec()) return false;
+        why = "no picture size";
+        sourceWidth = st->codecpar->width;
+        sourceHeight = st->codecpar->height;
+        if (sourceWidth <= 0 || sourceHeight <= 0) return false;
+        // Each side on its own: pictures are drawn stretched into their boxes.
+        width = maxWidth > 0 ? std::min(sourceWidth, maxWidth) : sourceWidth;
+        height = maxHeight > 0 ? std::min(sourceHeight, maxHeight) : sourceHeight;
+        timeBase = st->time_base;
+        const AVCodecDescriptor* descriptor = avcodec_descriptor_get(st->codecpar->codec_id);
+        intraOnly = descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY);
+
+        // Frame table from the container's index, or from one pass over the packets.
+        struct Entry { int64_t pts; bool key; };
+        std::vector<Entry> entries;
+        int indexed = avformat_index_get_entries_count(st);
+        for (int i = 0; i < indexed; ++i) {
+            const AVIndexEntry* e = avformat_index_get_entry(st, i);
+            if (e->flags & AVINDEX_DISCARD_FRAME) continue;
+            entries.push_back({e->timestamp, (e->flags & AVINDEX_KEYFRAME) != 0});
+        }
+        packet = av_packet_alloc();
+        frame = av_frame_alloc();
+        why = "out of memory";
+        if (!packet || !frame) return false;
+        if (entries.empty()) {
+            while (!quitting && av_read_frame(format, packet) >= 0) {
+                if (packet->stream_index == stream) {
+                    int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+                    if (ts != AV_NOPTS_VALUE) entries.push_back({ts, (packet->flags & AV_PKT_FLAG_KEY) != 0});
+                }
+                av_packet_unref(packet);
+            }
+        }
+        why = "no video frames";
+        if (quitting || entries.empty()) return false;
+        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.pts < b.pts; });
+        entries.erase(std::unique(entries.begin(), entries.end(),
+                                  [](const Entry& a, const Entry& b) { return a.pts == b.pts; }),
+                      entries.end());
+        entries.front().key = true;
+        double tb = av_q2d(timeBase);
+        int lastKey = 0;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].key || intraOnly) lastKey = int(i);
+            framePts.push_back(entries[i].pts);
+            frameTimes.push_back((entries[i].pts - entries.front().pts) * tb);
+            keyBefore.push_back(lastKey);
+        }
+        double step = frameTimes.size() > 1 ? frameTimes.back() / double(frameTimes.size() - 1)
+                                            : (st->avg_frame_rate.num > 0 ? 1.0 / av_q2d(st->avg_frame_rate) : 1.0 / 25);
+        duration = frameTimes.back() + step;
+        if (st->duration != AV_NOPTS_VALUE && st->duration > 0) {
+            double d = st->duration * tb;
+            if (d > frameTimes.back() && d < duration + 1.0) duration = d;
+        }
+
+        // The first frame, so that a still thumbnail shows it.
+        why = "its first frame does not decode";
+        nextIndex = frameCount();   // forces the first seek
+        if (!decode(0) || !convert(back)) return false;
+        av_frame_unref(frame);
+        hasSound = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
+        return true;
+    }
+
+    // Opens the movie, then decodes while it is open.
+    void work() {
+        std::string why;
+        if (!open(why)) {
+            if (!quitting) {
+                std::printf("movie %s not loaded: %s\n", path.c_str(), why.c_str());
+                std::fflush(stdout);
+            }
+            state = kFailed;
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            // Playback starts now, from where it was asked to be.
+            opened = true;
+            anchorPos = std::clamp(askedFraction, 0.0, 1.0) * duration;
+            anchorClock = ofMedia::clockNow();
+            bounce = 1;
+            back.index = 0;
+            back.serial = seekSerial;
+            std::swap(back, ready);
+            readyFresh = true;
+            decodedIndex = 0;
+            decodedSerial = seekSerial;
+            state = kReady;
+        }
+        run();
+    }
+
+    // ---- decoder thread: frames
 
     bool convert(Picture& into) {
         AVPixelFormat source = AVPixelFormat(frame->format);
@@ -236,10 +394,10 @@ struct ofVideoPlayer::Impl {
         case AV_PIX_FMT_YUVJ440P: source = AV_PIX_FMT_YUV440P; fullRange = 1; break;
         default: fullRange = frame->color_range == AVCOL_RANGE_JPEG; break;
         }
-        if (frame->width != width || frame->height != height) return false;
+        if (frame->width != sourceWidth || frame->height != sourceHeight) return false;
         if (!scaler || source != scalerFormat || fullRange != scalerRange) {
             sws_freeContext(scaler);
-            scaler = sws_getContext(width, height, source, width, height, AV_PIX_FMT_RGBA, SWS_BILINEAR,
+            scaler = sws_getContext(sourceWidth, sourceHeight, source, width, height, AV_PIX_FMT_RGBA, SWS_BILINEAR,
                                     nullptr, nullptr, nullptr);
             if (!scaler) return false;
             const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
@@ -250,7 +408,7 @@ struct ofVideoPlayer::Impl {
         into.rgba.resize(size_t(width) * height * 4);
         uint8_t* planes[4] = {into.rgba.data(), nullptr, nullptr, nullptr};
         int strides[4] = {width * 4, 0, 0, 0};
-        if (sws_scale(scaler, frame->data, frame->linesize, 0, height, planes, strides) != height) return false;
+        if (sws_scale(scaler, frame->data, frame->linesize, 0, sourceHeight, planes, strides) != height) return false;
         // Drawn as opaque, like the RGB it stands for.
         const AVPixFmtDescriptor* described = av_pix_fmt_desc_get(source);
         if (described && (described->flags & AV_PIX_FMT_FLAG_ALPHA))
@@ -267,14 +425,40 @@ struct ofVideoPlayer::Impl {
         return i;
     }
 
-    // Decodes frame `target` into `into`; false when the stream fails.
-    bool decode(int target, Picture& into) {
-        if (target < nextIndex || keyBefore[target] > nextIndex || (intraOnly && target != nextIndex)) {
-            int key = keyBefore[target];
-            if (av_seek_frame(format, stream, framePts[key], AVSEEK_FLAG_BACKWARD) < 0) return false;
+    bool openCodec() {
+        codec = avcodec_alloc_context3(decoderKind);
+        if (!codec || avcodec_parameters_to_context(codec, format->streams[stream]->codecpar) < 0) return false;
+        codec->thread_count = 1;   // many players at once: one core each at most
+        return avcodec_open2(codec, decoderKind, nullptr) >= 0;
+    }
+
+    // Decodes frame `target`, leaving it in `frame`; false when the stream fails.
+    bool decode(int target) {
+        if (!codec) {   // let go of while the picture stood still
+            if (!openCodec()) return false;
+            nextIndex = frameCount();
+        }
+        int key = keyBefore[target], retries = 0;
+        bool sought = false;
+        auto seek = [&] {
+            // Back at the start after an overshoot: by byte where the container can.
+            bool atStart = key == 0 && retries > 0 && av_seek_frame(format, stream, 0, AVSEEK_FLAG_BYTE) >= 0;
+            if (!atStart && av_seek_frame(format, stream, framePts[key], AVSEEK_FLAG_BACKWARD) < 0) return false;
             avcodec_flush_buffers(codec);
             nextIndex = key;
-        }
+            sought = true;
+            return true;
+        };
+        // A seek by timestamp (containers without an index) can land past the
+        // target, even past the end: from the key frame before, once more.
+        auto overshot = [&] {
+            if (!sought || retries >= 8 || (key == 0 && retries > 0)) return false;
+            key = key > 0 ? keyBefore[key - 1] : 0;
+            ++retries;
+            return true;
+        };
+        if (target < nextIndex || key > nextIndex || (intraOnly && target != nextIndex))
+            if (!seek()) return false;
         bool drained = false;
         for (int guard = 0; guard < 4096; ++guard) {
             int got = avcodec_receive_frame(codec, frame);
@@ -282,13 +466,20 @@ struct ofVideoPlayer::Impl {
                 int64_t pts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
                 int index = pts == AV_NOPTS_VALUE ? nextIndex : indexOfPts(pts);
                 nextIndex = index + 1;
-                if (index >= target) {
-                    bool ok = convert(into);
+                if (index > target && overshot()) {
                     av_frame_unref(frame);
-                    into.index = target;
-                    return ok;
+                    if (!seek()) return false;
+                    drained = false;
+                    continue;
                 }
+                sought = false;
+                if (index >= target) return true;
                 av_frame_unref(frame);
+                continue;
+            }
+            if ((got == AVERROR_EOF || drained) && overshot()) {
+                if (!seek()) return false;
+                drained = false;
                 continue;
             }
             if (got == AVERROR_EOF || drained) return false;
@@ -311,6 +502,27 @@ struct ofVideoPlayer::Impl {
         return false;
     }
 
+    // True when the held frame need not be converted: playback moves on at its
+    // own pace, and the next frame will be decoded and converted before the
+    // movie service next takes a picture, so this one would never be shown.
+    // Caller holds the mutex.
+    bool supersededBeforeShown(double clock, double pos, int due, int direction) const {
+        if (convertEveryFrame || hungry || !moving() || ofMedia::clockInjected()) return false;
+        double effective = speed * direction;
+        if (loopState == OF_LOOP_NONE && ((effective > 0 && pos >= duration) || (effective < 0 && pos <= 0)))
+            return false;
+        double period = pace().period, last = pace().last;
+        if (period <= 0 || last <= 0 || period > 1.0) return false;
+        double boundary = effective > 0 ? (due + 1 < frameCount() ? frameTimes[due + 1] : duration) : frameTimes[due];
+        double nextDue = clock + std::fabs(boundary - pos) / std::fabs(effective);
+        double nextTake = last + period;
+        while (nextTake < clock) nextTake += period;
+        double margin = 0.001 + 2 * pace().jitter;
+        return nextDue + decodeCost + convertCost + margin < nextTake;
+    }
+
+    static void average(double& into, double sample) { into = into > 0 ? 0.8 * into + 0.2 * sample : sample; }
+
     void run() {
         std::unique_lock<std::mutex> lock(mutex);
         unsigned seenWake = wakeCount;
@@ -321,15 +533,16 @@ struct ofVideoPlayer::Impl {
             int due = frameAt(pos);
             if (due != decodedIndex || seekSerial != decodedSerial) {
                 unsigned serial = seekSerial;
+                holding = false;
                 lock.unlock();
-                bool ok = decode(due, back);
+                auto t0 = std::chrono::steady_clock::now();
+                bool ok = decode(due);
+                average(decodeCost, secondsSince(t0));
                 lock.lock();
                 decodedIndex = due;
                 decodedSerial = serial;
                 if (ok) {
-                    back.serial = serial;
-                    std::swap(back, ready);
-                    readyFresh = true;
+                    holding = true;
                 } else {
                     // Re-opened at the next seek; the shown frame stays.
                     nextIndex = frameCount();
@@ -338,6 +551,24 @@ struct ofVideoPlayer::Impl {
                         std::printf("movie %s fails at frame %d; keeping its last good frame\n", path.c_str(), due);
                         std::fflush(stdout);
                     }
+                }
+                continue;
+            }
+            if (holding && !supersededBeforeShown(clock, pos, due, direction)) {
+                unsigned serial = decodedSerial;
+                lock.unlock();
+                auto t0 = std::chrono::steady_clock::now();
+                bool ok = convert(back);
+                av_frame_unref(frame);
+                average(convertCost, secondsSince(t0));
+                lock.lock();
+                holding = false;
+                hungry = false;
+                if (ok) {
+                    back.index = due;
+                    back.serial = serial;
+                    std::swap(back, ready);
+                    readyFresh = true;
                 }
                 continue;
             }
@@ -353,6 +584,18 @@ struct ofVideoPlayer::Impl {
                 wait = std::clamp(wait, 0.0005, 0.25) + 0.0002;
                 wake.wait_for(lock, std::chrono::duration<double>(wait), woken);
             } else {
+                if (!moving() && !holding && codec) {
+                    // A picture that stands still a while needs no decoder: its
+                    // frames (a 4K one is 12 MB) go until the playhead moves again.
+                    if (!wake.wait_for(lock, std::chrono::seconds(2), woken)) {
+                        lock.unlock();
+                        avcodec_free_context(&codec);
+                        malloc_trim(0);   // else the heap keeps the freed frames for itself
+                        lock.lock();
+                    }
+                    seenWake = wakeCount;
+                    continue;
+                }
                 wake.wait(lock, woken);
             }
             seenWake = wakeCount;
@@ -361,18 +604,51 @@ struct ofVideoPlayer::Impl {
 
     // ---- main thread
 
-    // Takes the newest decoded frame, if any; true when it took one.
+    // Takes over the outcome of the open once it is known.
+    void settle() {
+        if (settled) return;
+        int now = state.load();
+        if (now == kOpening) return;
+        settled = true;
+        if (now == kFailed) {
+            release();
+            return;
+        }
+        owner->width = float(width);
+        owner->height = float(height);
+        textureStale = true;
+        if (hasSound) {
+            sound = ofMedia::MovieSound::open(path, duration);
+            if (sound) sound->setVolume(volume);
+            soundFollow();
+        }
+    }
+
+    bool isReady() const { return settled && state.load() == kReady; }
+
+    // Takes the newest converted frame, if any; true when it took one.
     bool take() {
+        bool ask = false;
         {
             std::lock_guard<std::mutex> lock(mutex);
-            if (!readyFresh) return false;
-            readyFresh = false;
-            if (ready.serial != seekSerial) return false;   // decoded before a seek
-            std::swap(ready, front);
+            if (!readyFresh) {
+                // A frame waits unconverted, its successor due too late: convert it now.
+                if (holding && !hungry) {
+                    hungry = true;
+                    ask = true;
+                    ++wakeCount;
+                }
+            } else {
+                readyFresh = false;
+                if (ready.serial != seekSerial) return false;   // decoded before a seek
+                std::swap(ready, front);
+                textureStale = true;
+                rgbStale = true;
+                return true;
+            }
         }
-        textureStale = true;
-        rgbStale = true;
-        return true;
+        if (ask) wake.notify_one();
+        return false;
     }
 
     unsigned char* pixels() {
@@ -397,6 +673,17 @@ struct ofVideoPlayer::Impl {
         texture.loadData(front.rgba.data(), width, height, GL_RGBA);
         textureStale = false;
     }
+
+    // Demuxers that take any file, or read pictures and text, are not movie formats.
+    static bool isMovieFormat(const AVInputFormat* input) {
+        const char* name = input->name;
+        if (std::strstr(name, "_pipe") || std::strstr(name, "image2")) return false;
+        static const char* const notMovies[] = {"tty", "lavfi", "bin", "xbin", "adf", "idf", "concat", "ffmetadata",
+                                                "webvtt", "srt", "ass", "subviewer", "microdvd", "mpl2", "jacosub"};
+        for (const char* n : notMovies)
+            if (std::strcmp(name, n) == 0) return false;
+        return true;
+    }
 };
 
 namespace {
@@ -419,22 +706,27 @@ bool refuse(const std::string& path, const char* why) {
     return false;
 }
 
-// Demuxers that take any file, or read pictures and text, are not movie formats.
-bool isMovieFormat(const AVInputFormat* input) {
-    const char* name = input->name;
-    if (std::strstr(name, "_pipe") || std::strstr(name, "image2")) return false;
-    static const char* const notMovies[] = {"tty", "lavfi", "bin", "xbin", "adf", "idf", "concat", "ffmetadata",
-                                            "webvtt", "srt", "ass", "subviewer", "microdvd", "mpl2", "jacosub"};
-    for (const char* n : notMovies)
-        if (std::strcmp(name, n) == 0) return false;
-    return true;
-}
-
 }  // namespace
 
 ofVideoPlayer::ofVideoPlayer() = default;
 
 ofVideoPlayer::~ofVideoPlayer() { closeMovie(); }
+
+ofVideoPlayer::Impl* ofVideoPlayer::live() const {
+    if (!impl_) return nullptr;
+    impl_->settle();
+    return impl_->state.load() == kFailed && impl_->settled ? nullptr : impl_.get();
+}
+
+ofVideoPlayer::Impl* ofVideoPlayer::shown() const {
+    Impl* m = live();
+    return m && m->isReady() ? m : nullptr;
+}
+
+void ofVideoPlayer::setMaxPictureSize(int w, int h) {
+    maxWidth_ = std::max(w, 0);
+    maxHeight_ = std::max(h, 0);
+}
 
 bool ofVideoPlayer::loadMovie(const std::string& name) {
     closeMovie();
@@ -445,89 +737,15 @@ bool ofVideoPlayer::loadMovie(const std::string& name) {
     if (!S_ISREG(info.st_mode)) return refuse(path, "not a file");
     if (info.st_size == 0) return refuse(path, "empty file");
 
-    auto impl = std::make_unique<Impl>();
-    impl->path = path;
-    if (avformat_open_input(&impl->format, path.c_str(), nullptr, nullptr) < 0) return refuse(path, "not a movie");
-    if (!isMovieFormat(impl->format->iformat) || impl->format->probe_score <= AVPROBE_SCORE_MAX / 4)
-        return refuse(path, "not a movie");
-    if (avformat_find_stream_info(impl->format, nullptr) < 0) return refuse(path, "unreadable movie");
-    const AVCodec* decoder = nullptr;
-    impl->stream = av_find_best_stream(impl->format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
-    if (impl->stream < 0 || !decoder) return refuse(path, "no video it can decode");
-    AVStream* st = impl->format->streams[impl->stream];
-    if (st->disposition & AV_DISPOSITION_ATTACHED_PIC) return refuse(path, "no video it can decode");
-    impl->codec = avcodec_alloc_context3(decoder);
-    if (!impl->codec || avcodec_parameters_to_context(impl->codec, st->codecpar) < 0)
-        return refuse(path, "no video it can decode");
-    impl->codec->thread_count = 1;   // many players at once: one core each at most
-    if (avcodec_open2(impl->codec, decoder, nullptr) < 0) return refuse(path, "no video it can decode");
-    impl->width = st->codecpar->width;
-    impl->height = st->codecpar->height;
-    if (impl->width <= 0 || impl->height <= 0) return refuse(path, "no picture size");
-    impl->timeBase = st->time_base;
-    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(st->codecpar->codec_id);
-    impl->intraOnly = descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY);
-
-    // Frame table from the container's index, or from one pass over the packets.
-    struct Entry { int64_t pts; bool key; };
-    std::vector<Entry> entries;
-    int indexed = avformat_index_get_entries_count(st);
-    for (int i = 0; i < indexed; ++i) {
-        const AVIndexEntry* e = avformat_index_get_entry(st, i);
-        if (e->flags & AVINDEX_DISCARD_FRAME) continue;
-        entries.push_back({e->timestamp, (e->flags & AVINDEX_KEYFRAME) != 0});
-    }
-    impl->packet = av_packet_alloc();
-    impl->frame = av_frame_alloc();
-    if (entries.empty()) {
-        while (av_read_frame(impl->format, impl->packet) >= 0) {
-            if (impl->packet->stream_index == impl->stream) {
-                int64_t ts = impl->packet->pts != AV_NOPTS_VALUE ? impl->packet->pts : impl->packet->dts;
-                if (ts != AV_NOPTS_VALUE) entries.push_back({ts, (impl->packet->flags & AV_PKT_FLAG_KEY) != 0});
-            }
-            av_packet_unref(impl->packet);
-        }
-    }
-    if (entries.empty()) return refuse(path, "no video frames");
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.pts < b.pts; });
-    entries.erase(std::unique(entries.begin(), entries.end(),
-                              [](const Entry& a, const Entry& b) { return a.pts == b.pts; }),
-                  entries.end());
-    entries.front().key = true;
-    double tb = av_q2d(impl->timeBase);
-    int lastKey = 0;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].key || impl->intraOnly) lastKey = int(i);
-        impl->framePts.push_back(entries[i].pts);
-        impl->frameTimes.push_back((entries[i].pts - entries.front().pts) * tb);
-        impl->keyBefore.push_back(lastKey);
-    }
-    double step = impl->frameTimes.size() > 1
-                      ? impl->frameTimes.back() / double(impl->frameTimes.size() - 1)
-                      : (st->avg_frame_rate.num > 0 ? 1.0 / av_q2d(st->avg_frame_rate) : 1.0 / 25);
-    impl->duration = impl->frameTimes.back() + step;
-    if (st->duration != AV_NOPTS_VALUE && st->duration > 0) {
-        double d = st->duration * tb;
-        if (d > impl->frameTimes.back() && d < impl->duration + 1.0) impl->duration = d;
-    }
-
-    // The first frame, so a still thumbnail shows it at once.
-    impl->nextIndex = impl->frameCount();   // forces the first seek
-    if (!impl->decode(0, impl->front)) return refuse(path, "its first frame does not decode");
-    impl->decodedIndex = 0;
-    impl->textureStale = true;
-
-    if (av_find_best_stream(impl->format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0) {
-        impl->sound = ofMedia::MovieSound::open(path, impl->duration);
-        if (impl->sound) impl->sound->setVolume(impl->volume);
-    }
-    Impl* raw = impl.get();
-    impl->thread = std::thread([raw] { raw->run(); });
-    pthread_setname_np(impl->thread.native_handle(), "lunarde-movie");   // for top -H and the benchmark
-    impl_ = std::move(impl);
-    width = float(impl_->width);
-    height = float(impl_->height);
-    loadedPlayers().push_back(impl_.get());
+    impl_ = std::make_unique<Impl>();
+    impl_->owner = this;
+    impl_->path = path;
+    impl_->maxWidth = maxWidth_;
+    impl_->maxHeight = maxHeight_;
+    Impl* raw = impl_.get();
+    impl_->thread = std::thread([raw] { raw->work(); });
+    pthread_setname_np(impl_->thread.native_handle(), "lunarde-movie");   // for top -H and the benchmark
+    loadedPlayers().push_back(raw);
     return true;
 }
 
@@ -538,147 +756,216 @@ void ofVideoPlayer::closeMovie() {
     width = height = 0;
 }
 
-bool ofVideoPlayer::isLoaded() const { return impl_ != nullptr; }
+bool ofVideoPlayer::isLoaded() const { return live() != nullptr; }
+
+bool ofVideoPlayer::isReady() const { return shown() != nullptr; }
 
 void ofVideoPlayer::play() {
-    if (!impl_) return;
+    Impl* m = live();
+    if (!m) return;
     {
-        std::lock_guard<std::mutex> lock(impl_->mutex);
+        std::lock_guard<std::mutex> lock(m->mutex);
         double clock = ofMedia::clockNow();
-        if (!impl_->playing || impl_->paused) {   // resumes where it is
-            impl_->reanchor(clock);
-            impl_->playing = true;
-            impl_->paused = false;
+        if (!m->playing || m->paused) {   // resumes where it is
+            m->reanchor(clock);
+            m->playing = true;
+            m->paused = false;
         }
-        ++impl_->wakeCount;
+        ++m->wakeCount;
     }
-    impl_->wake.notify_one();
-    impl_->soundFollow();
+    m->wake.notify_one();
+    m->soundFollow();
 }
 
 void ofVideoPlayer::stop() {
-    if (!impl_) return;
+    Impl* m = live();
+    if (!m) return;
     {
-        std::lock_guard<std::mutex> lock(impl_->mutex);
-        impl_->reanchor(ofMedia::clockNow());
-        impl_->playing = false;
+        std::lock_guard<std::mutex> lock(m->mutex);
+        m->reanchor(ofMedia::clockNow());
+        m->playing = false;
     }
-    impl_->notify();
-    impl_->soundFollow();
+    m->notify();
+    m->soundFollow();
 }
 
 void ofVideoPlayer::setPaused(bool paused) {
-    if (!impl_) return;
+    Impl* m = live();
+    if (!m) return;
     {
-        std::lock_guard<std::mutex> lock(impl_->mutex);
-        if (impl_->paused == paused) return;
-        impl_->reanchor(ofMedia::clockNow());
-        impl_->paused = paused;
+        std::lock_guard<std::mutex> lock(m->mutex);
+        if (m->paused == paused) return;
+        m->reanchor(ofMedia::clockNow());
+        m->paused = paused;
     }
-    impl_->notify();
-    impl_->soundFollow();
+    m->notify();
+    m->soundFollow();
 }
 
 bool ofVideoPlayer::isPaused() const {
-    if (!impl_) return false;
-    std::lock_guard<std::mutex> lock(impl_->mutex);
-    return impl_->paused;
+    Impl* m = live();
+    if (!m) return false;
+    std::lock_guard<std::mutex> lock(m->mutex);
+    return m->paused;
 }
 
 void ofVideoPlayer::setPosition(float fraction) {
-    if (!impl_) return;
+    Impl* m = live();
+    if (!m) return;
     {
-        std::lock_guard<std::mutex> lock(impl_->mutex);
+        std::lock_guard<std::mutex> lock(m->mutex);
         double f = std::isfinite(fraction) ? std::clamp(double(fraction), 0.0, 1.0) : 0.0;
-        impl_->anchorPos = f * impl_->duration;
-        impl_->anchorClock = ofMedia::clockNow();
-        if (impl_->loopState == OF_LOOP_PALINDROME) impl_->bounce = 1;
-        ++impl_->seekSerial;
-        ++impl_->wakeCount;
+        if (m->opened) m->anchorPos = f * m->duration;
+        else m->askedFraction = f;   // taken when the open completes
+        m->anchorClock = ofMedia::clockNow();
+        if (m->loopState == OF_LOOP_PALINDROME) m->bounce = 1;
+        ++m->seekSerial;
+        ++m->wakeCount;
     }
-    impl_->wake.notify_one();
-    impl_->soundFollow();
+    m->wake.notify_one();
+    m->soundFollow();
 }
 
 float ofVideoPlayer::getPosition() const {
-    if (!impl_ || impl_->duration <= 0) return 0;
-    std::lock_guard<std::mutex> lock(impl_->mutex);
-    return float(impl_->positionAt(ofMedia::clockNow()) / impl_->duration);
+    Impl* m = live();
+    if (!m) return 0;
+    std::lock_guard<std::mutex> lock(m->mutex);
+    if (!m->opened) return float(m->askedFraction);
+    if (m->duration <= 0) return 0;
+    return float(m->positionAt(ofMedia::clockNow()) / m->duration);
 }
 
-float ofVideoPlayer::getDuration() const { return impl_ ? float(impl_->duration) : 0.0f; }
+float ofVideoPlayer::getDuration() const {
+    Impl* m = shown();
+    return m ? float(m->duration) : 0.0f;
+}
 
 void ofVideoPlayer::setSpeed(float speed) {
-    if (!impl_) return;
+    Impl* m = live();
+    if (!m) return;
     {
-        std::lock_guard<std::mutex> lock(impl_->mutex);
+        std::lock_guard<std::mutex> lock(m->mutex);
         double s = std::isfinite(speed) ? speed : 0.0;
-        if (s == impl_->speed) return;
-        impl_->reanchor(ofMedia::clockNow());
-        impl_->speed = s;
+        if (s == m->speed) return;
+        m->reanchor(ofMedia::clockNow());
+        m->speed = s;
     }
-    impl_->notify();
-    impl_->soundFollow();
+    m->notify();
+    m->soundFollow();
 }
 
 float ofVideoPlayer::getSpeed() const {
-    if (!impl_) return 0;
-    std::lock_guard<std::mutex> lock(impl_->mutex);
-    return float(impl_->speed);
+    Impl* m = live();
+    if (!m) return 0;
+    std::lock_guard<std::mutex> lock(m->mutex);
+    return float(m->speed);
 }
 
 void ofVideoPlayer::setVolume(int volume) {
-    if (!impl_) return;
-    impl_->volume = std::clamp(volume, 0, 256);
-    if (impl_->sound) impl_->sound->setVolume(impl_->volume);
+    Impl* m = live();
+    if (!m) return;
+    m->volume = std::clamp(volume, 0, 256);
+    if (m->sound) m->sound->setVolume(m->volume);
+}
+
+int ofVideoPlayer::getVolume() const {
+    Impl* m = live();
+    return m ? m->volume : 0;
 }
 
 void ofVideoPlayer::setLoopState(int state) {
-    if (!impl_) return;
+    Impl* m = live();
+    if (!m) return;
     if (state != OF_LOOP_NONE && state != OF_LOOP_PALINDROME) state = OF_LOOP_NORMAL;
     {
-        std::lock_guard<std::mutex> lock(impl_->mutex);
-        impl_->reanchor(ofMedia::clockNow());
-        impl_->loopState = state;
+        std::lock_guard<std::mutex> lock(m->mutex);
+        m->reanchor(ofMedia::clockNow());
+        m->loopState = state;
     }
-    impl_->notify();
-    impl_->soundFollow();
+    m->notify();
+    m->soundFollow();
 }
 
 unsigned char* ofVideoPlayer::getPixels() {
-    if (!impl_) return nullptr;
-    impl_->take();
-    return impl_->pixels();
+    Impl* m = shown();
+    if (!m) return nullptr;
+    m->take();
+    return m->pixels();
 }
 
-int ofVideoPlayer::getWidth() const { return impl_ ? impl_->width : 0; }
-int ofVideoPlayer::getHeight() const { return impl_ ? impl_->height : 0; }
-bool ofVideoPlayer::isFrameNew() const { return impl_ && impl_->frameNew; }
+int ofVideoPlayer::getWidth() const {
+    Impl* m = shown();
+    return m ? m->width : 0;
+}
 
-int ofVideoPlayer::getCurrentFrame() const { return impl_ ? impl_->front.index : -1; }
-int ofVideoPlayer::getTotalNumFrames() const { return impl_ ? impl_->frameCount() : 0; }
+int ofVideoPlayer::getHeight() const {
+    Impl* m = shown();
+    return m ? m->height : 0;
+}
+
+bool ofVideoPlayer::isFrameNew() const {
+    Impl* m = live();
+    return m && m->frameNew;
+}
+
+int ofVideoPlayer::getCurrentFrame() const {
+    Impl* m = live();
+    return m ? m->front.index : -1;
+}
+
+int ofVideoPlayer::getTotalNumFrames() const {
+    Impl* m = shown();
+    return m ? m->frameCount() : 0;
+}
+
+unsigned long ofVideoPlayer::getTextureStamp() const {
+    Impl* m = shown();
+    return m ? m->texture.getContentStamp() : 0;
+}
 
 void ofVideoPlayer::update() {
-    if (!impl_) return;
-    impl_->frameNew = impl_->take();
-    impl_->upload();
+    Impl* m = shown();
+    if (!m) return;
+    m->frameNew = m->take();
+    m->upload();
 }
 
 void ofVideoPlayer::draw(float x, float y, float w, float h) {
-    if (!impl_) return;
-    impl_->take();
-    impl_->upload();
-    impl_->texture.draw(x, y, w, h);
+    Impl* m = shown();
+    if (!m) return;   // nothing until the movie is open
+    m->take();
+    m->upload();
+    m->texture.draw(x, y, w, h);
 }
 
 void ofVideoPlayer::draw(float x, float y) { draw(x, y, float(getWidth()), float(getHeight())); }
 
 void ofMovieServiceTask() {
+    double now = ofMedia::clockNow();
+    Pace& p = pace();
+    double last = p.last;
+    if (last > 0 && now > last) {
+        double interval = now - last, period = p.period;
+        p.jitter = period > 0 ? 0.9 * p.jitter + 0.1 * std::fabs(interval - period) : 0.0;
+        p.period = period > 0 ? 0.8 * period + 0.2 * interval : interval;
+    }
+    p.last = now;
     bool injected = ofMedia::clockInjected();
     for (ofVideoPlayer::Impl* impl : loadedPlayers()) {
+        impl->settle();
+        if (!impl->isReady()) continue;
         // An injected clock does not wake the decoders by itself.
         if (injected) impl->notify();
         impl->frameNew = impl->take();
         impl->upload();
     }
+}
+
+bool ofMoviesOpening() {
+    bool opening = false;
+    for (ofVideoPlayer::Impl* impl : loadedPlayers()) {
+        impl->settle();
+        opening = opening || !impl->settled;
+    }
+    return opening;
 }

@@ -11,9 +11,12 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -28,25 +31,147 @@ uint32_t u32(const std::vector<unsigned char>& d, size_t at) {
     return uint32_t(d[at]) | uint32_t(d[at + 1]) << 8 | uint32_t(d[at + 2]) << 16 | uint32_t(d[at + 3]) << 24;
 }
 
-// The 3DS reader takes a cut-off file for a whole one, so its chunk tree is
-// checked first: every chunk of the main and editor levels must fit its parent
-// and the main chunk must span the file.
-bool chunksFit(const std::vector<unsigned char>& d, size_t begin, size_t end, int depth) {
-    size_t at = begin;
-    while (at < end) {
-        if (end - at < 6) return false;
-        uint16_t id = u16(d, at);
-        uint32_t length = u32(d, at + 2);
-        if (length < 6 || length > end - at) return false;
-        if (depth < 2 && (id == 0x3D3D || id == 0xB000) && !chunksFit(d, at + 6, at + length, depth + 1)) return false;
-        at += length;
+// Deepest node hierarchy handed to assimp: its 3DS reader walks the hierarchy
+// by recursion, and a chain some ten thousand deep overflows the stack.
+constexpr int kMaxHierarchyDepth = 1000;
+
+// The tree assimp's 3DS reader builds from the keyframer's node headers,
+// placed by the same rules (including its 16-bit arithmetic), so that its
+// depth is known before the file is handed over.
+class NodeTree {
+public:
+    NodeTree() {
+        nodes_.push_back({-1, -1, 0, "UNNAMED", {}});   // assimp's root carries this name
+        named_["UNNAMED"] = 1;
     }
-    return true;
+    int depth() const { return depth_; }
+
+    // A node header: name, and the parent position as stored.
+    void header(uint16_t nodeType, const std::string& name, int16_t storedParent) {
+        int found = find(name);
+        if (found >= 0 && nodeType != 0xB002) {   // more tracks of a known node
+            current_ = found;
+            return;
+        }
+        uint16_t position = uint16_t(storedParent + 1);
+        int n = int(nodes_.size());
+        nodes_.push_back({-1, int16_t(position), 0, name, {}});
+        ++named_[name];
+        const Node& at = nodes_[size_t(current_)];
+        if (int(at.position) == int(position)) {
+            attach(at.parent >= 0 ? at.parent : current_, n);
+            last_ = int16_t(last_ + 1);
+        } else if (int(position) >= int(last_)) {
+            attach(current_, n);
+            last_ = int16_t(position);
+        } else {
+            int up = current_;
+            while (up >= 0 && nodes_[size_t(up)].position != nodes_[size_t(n)].position) up = nodes_[size_t(up)].parent;
+            if (up < 0) attach(0, n);
+            else attach(nodes_[size_t(up)].parent >= 0 ? nodes_[size_t(up)].parent : up, n);
+            last_ = int16_t(last_ + 1);
+        }
+        current_ = n;
+    }
+
+    // The real name of a dummy object.
+    void dummyName(const std::string& name) {
+        Node& at = nodes_[size_t(current_)];
+        if (at.name != "$$$DUMMY") return;
+        --named_[at.name];
+        at.name = name;
+        ++named_[name];
+    }
+
+private:
+    struct Node {
+        int parent;
+        int16_t position;
+        int depth;
+        std::string name;
+        std::vector<int> children;
+    };
+
+    // First match in depth-first order, as assimp searches.
+    int find(const std::string& name) const {
+        auto it = named_.find(name);
+        if (it == named_.end() || it->second <= 0) return -1;
+        std::vector<int> stack{0};
+        while (!stack.empty()) {
+            int n = stack.back();
+            stack.pop_back();
+            const Node& node = nodes_[size_t(n)];
+            if (node.name == name) return n;
+            for (auto c = node.children.rbegin(); c != node.children.rend(); ++c) stack.push_back(*c);
+        }
+        return -1;
+    }
+
+    void attach(int parent, int n) {
+        nodes_[size_t(n)].parent = parent;
+        nodes_[size_t(n)].depth = nodes_[size_t(parent)].depth + 1;
+        nodes_[size_t(parent)].children.push_back(n);
+        depth_ = std::max(depth_, nodes_[size_t(n)].depth);
+    }
+
+    std::vector<Node> nodes_;
+    std::unordered_map<std::string, int> named_;
+    int current_ = 0;
+    int16_t last_ = -1;
+    int depth_ = 0;
+};
+
+// A NUL-terminated name inside [at, end); false when it runs past the end.
+bool nameAt(const std::vector<unsigned char>& d, size_t at, size_t end, std::string& name, size_t& after) {
+    for (size_t i = at; i < end; ++i)
+        if (d[i] == 0) {
+            name.assign(reinterpret_cast<const char*>(d.data() + at), i - at);
+            after = i + 1;
+            return true;
+        }
+    return false;
 }
 
-bool valid3ds(const std::vector<unsigned char>& d) {
-    if (d.size() < 6 || u16(d, 0) != 0x4D4D || u32(d, 2) != d.size()) return false;
-    return chunksFit(d, 6, d.size(), 1);
+enum class Check { ok, malformed, tooDeep };
+
+// The 3DS reader takes a cut-off file for a whole one, so its chunk tree is
+// checked first: every chunk of the main, editor and keyframer levels must fit
+// its parent and the main chunk must span the file. The keyframer's node
+// headers are read on the way, for the depth of the hierarchy they make.
+Check chunksFit(const std::vector<unsigned char>& d, size_t begin, size_t end, int depth, uint16_t parentId,
+                NodeTree& tree) {
+    size_t at = begin;
+    while (at < end) {
+        if (end - at < 6) return Check::malformed;
+        uint16_t id = u16(d, at);
+        uint32_t length = u32(d, at + 2);
+        if (length < 6 || length > end - at) return Check::malformed;
+        size_t body = at + 6, bodyEnd = at + length;
+        bool nodeChunk = parentId == 0xB000 && id >= 0xB002 && id <= 0xB007;
+        if ((depth < 2 && (id == 0x3D3D || id == 0xB000)) || nodeChunk) {
+            Check inner = chunksFit(d, body, bodyEnd, depth + 1, id, tree);
+            if (inner != Check::ok) return inner;
+        } else if (parentId >= 0xB002 && parentId <= 0xB007 && (id == 0xB010 || id == 0xB011)) {
+            std::string name;
+            size_t after = 0;
+            if (!nameAt(d, body, bodyEnd, name, after)) return Check::malformed;
+            if (id == 0xB010) {
+                if (bodyEnd - after < 6) return Check::malformed;
+                tree.header(parentId, name, int16_t(u16(d, after + 4)));
+                if (tree.depth() > kMaxHierarchyDepth) return Check::tooDeep;
+            } else {
+                tree.dummyName(name);
+            }
+        }
+        at = bodyEnd;
+    }
+    return Check::ok;
+}
+
+Check check3ds(const std::vector<unsigned char>& d) {
+    if (d.size() < 6 || u16(d, 0) != 0x4D4D || u32(d, 2) != d.size()) return Check::malformed;
+    NodeTree tree;
+    return chunksFit(d, 6, d.size(), 1, 0x4D4D, tree);
 }
 
 bool refuse(const std::string& path, const char* why) {
@@ -75,7 +200,17 @@ bool ofx3DModelLoader::loadModel(const std::string& name, float scale) {
     if (bytes.empty()) return refuse(path, "empty file");
     std::string extension = path.substr(path.find_last_of('.') + 1);
     std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
-    if ((extension == "3ds" || u16(bytes, 0) == 0x4D4D) && !valid3ds(bytes)) return refuse(path, "truncated or not a 3DS file");
+    bool is3ds = extension == "3ds" || (bytes.size() >= 2 && u16(bytes, 0) == 0x4D4D);
+    if (is3ds) {
+        Check check = check3ds(bytes);
+        if (check == Check::malformed) return refuse(path, "truncated or not a 3DS file");
+        if (check == Check::tooDeep) {
+            std::printf("3D model %s not loaded: its node hierarchy is more than %d levels deep\n", path.c_str(),
+                        kMaxHierarchyDepth);
+            std::fflush(stdout);
+            return false;
+        }
+    }
 
     Assimp::Importer importer;
     const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(),
@@ -111,7 +246,14 @@ bool ofx3DModelLoader::loadModel(const std::string& name, float scale) {
             }
         }
     } walk{scene, scale, impl->triangles};
-    walk.node(scene->mRootNode, aiMatrix4x4());
+    // assimp's 3DS reader turns the file's z-up axes to y-up at the root; the
+    // object is drawn in its own coordinates, as it was modelled.
+    aiMatrix4x4 asStored;
+    aiString format;
+    if (scene->mMetaData && scene->mMetaData->Get("SourceAsset_Format", format) &&
+        std::strstr(format.C_Str(), "3DS"))
+        asStored = aiMatrix4x4(1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1);
+    walk.node(scene->mRootNode, asStored);
     impl->triangles.resize(impl->triangles.size() / 3 * 3);
     if (impl->triangles.empty()) return refuse(path, "no triangles");
     impl_ = std::move(impl);

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include "GuiGlobals.h"
 
@@ -98,7 +100,16 @@ Rgb clipColour(const std::string& clip) {
     return c;
 }
 
+// Movies open on their players' threads: the frames a test steps through show
+// them once they are open, as the mixer's did when a load blocked until then.
+void waitForOpenMovies() {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ofMoviesOpening() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 Rgb playerColour(ofVideoPlayer& player) {
+    waitForOpenMovies();
     unsigned char* p = player.getPixels();
     if (!p) return {-1, -1, -1};
     return {p[0], p[1], p[2]};
@@ -110,14 +121,16 @@ int indexOf(const ofxDirList& list, const std::string& clip) {
     return -1;
 }
 
-Mixer::Mixer(const DataDir& data, int port) {
+Mixer::Mixer(const DataDir& data, int port) : Mixer(data.root(), port) {}
+
+Mixer::Mixer(const std::string& dataRoot, int port) {
     static std::atomic<int> counter{0};
     port_ = port > 0 ? port : freeUdpPort();
     if (port_ <= 0) port_ = 20000 + int((getpid() * 7 + counter++ * 131) % 30000);
     setenv("LUNARDE_OSC_PORT", std::to_string(port_).c_str(), 1);
     setenv("LUNARDE_SERIAL", "/nonexistent/lunarde-serial", 1);
-    setenv("LUNARDE_DATA", data.root().c_str(), 1);
-    ofSetDataPathRoot(data.root());
+    setenv("LUNARDE_DATA", dataRoot.c_str(), 1);
+    ofSetDataPathRoot(dataRoot);
     static ofAppGlutWindow window;
     static bool windowOpen = false;
     if (!windowOpen) {
@@ -129,6 +142,7 @@ Mixer::Mixer(const DataDir& data, int port) {
     // test takes its place.
     GuiGlobals::Instance()->listener = app_;
     ofAppStart(app_);
+    waitForOpenMovies();
 }
 
 Mixer::~Mixer() {
@@ -138,7 +152,12 @@ Mixer::~Mixer() {
     ofVideoSetClock(nullptr);
 }
 
-void Mixer::frames(int n) { ofAppStep(n); }
+void Mixer::frames(int n) {
+    for (int i = 0; i < n; i++) {
+        waitForOpenMovies();
+        ofAppStep(1);
+    }
+}
 
 std::vector<unsigned char> Mixer::rect(int x, int y, int w, int h) {
     std::vector<unsigned char> px(size_t(w) * h * 3);

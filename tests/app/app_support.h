@@ -42,6 +42,8 @@ class Mixer {
 public:
     // port 0: a port of the mixer's own for this test.
     explicit Mixer(const DataDir& data, int port = 0);
+    // On a data folder of its own (the repo's demo data, say); dataRoot ends in '/'.
+    explicit Mixer(const std::string& dataRoot, int port = 0);
     ~Mixer();
     testApp& app() { return *app_; }
     testApp* operator->() { return app_; }

@@ -149,7 +149,7 @@ TEST_F(Dispatch, NonFiniteValuesAreIgnored) {
     EXPECT_EQ(a->textX, 10);
     EXPECT_EQ(a->masterFade, 0.0f);
     EXPECT_EQ(a->lightPaintDuration, 0u);
-    EXPECT_EQ(a->volume[0], 1.0f);
+    EXPECT_EQ(a->volume[0], 256.0f);
 }
 
 // Colour and volume rows act on every kind in their second step.
@@ -171,12 +171,16 @@ TEST_F(Dispatch, ThenAnyRows) {
         EXPECT_EQ(a->colorR[L - 1], 0.25f) << id;
         EXPECT_EQ(a->colorB[L - 1], 0.75f) << id;
     }
-    // Volume: a float sets it; every kind then hands it to the page-0 player.
+    // Volume: a float sets it; every kind then hands it to the clip heard,
+    // the current page's.
     a->currentPage[1] = 2;
     sendFloat(41, 80);
     EXPECT_EQ(a->volume[1], 80.0f);
+    EXPECT_EQ(a->LNcurrentPlayer(2)->getVolume(), 80);
+    a->LNcurrentPlayer(2)->setVolume(3);
     sendBool(41, false);
     EXPECT_EQ(a->volume[1], 80.0f);
+    EXPECT_EQ(a->LNcurrentPlayer(2)->getVolume(), 80);
 }
 
 TEST_F(Dispatch, LearnNamesPatchEveryArmedPin) {

@@ -27,12 +27,12 @@ clip c3 0x708090
 clip c4 0x90a0b0
 [ -s "$out/interface/null.mov" ] || cp "$out/clips/dark.mov" "$out/interface/null.mov"
 
-# A unit square centred on the origin, facing the viewer from both sides
-# (3DS is z-up: its x-z plane is the screen plane once loaded).
+# A unit square centred on the origin in the x-y plane, facing the viewer
+# from both sides.
 python3 - "$out/_3D/3DObject.3ds" <<'PY'
 import struct, sys
 def chunk(cid, payload): return struct.pack('<HI', cid, 6 + len(payload)) + payload
-verts = [(-0.5, 0, -0.5), (0.5, 0, -0.5), (0.5, 0, 0.5), (-0.5, 0, 0.5)]
+verts = [(-0.5, -0.5, 0), (0.5, -0.5, 0), (0.5, 0.5, 0), (-0.5, 0.5, 0)]
 faces = [(0, 1, 2), (0, 2, 3), (0, 2, 1), (0, 3, 2)]
 vdata = struct.pack('<H', len(verts)) + b''.join(struct.pack('<fff', *v) for v in verts)
 fdata = struct.pack('<H', len(faces)) + b''.join(struct.pack('<HHHH', a, b, c, 7) for a, b, c in faces)

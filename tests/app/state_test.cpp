@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <set>
 
 #include "app_support.h"
@@ -32,6 +33,19 @@ std::vector<std::string> listing(const DataDir& data, const std::string& folder)
     std::vector<std::string> names;
     for (int i = 0; i < n; i++) names.push_back(list.getName(i).substr(0, list.getName(i).size() - 4));
     return names;
+}
+
+// Files this process holds open whose path ends in name.
+int openFilesNamed(const std::string& name) {
+    int n = 0;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+        if (!error && target.size() >= name.size() &&
+            target.compare(target.size() - name.size(), name.size(), name) == 0)
+            n++;
+    }
+    return n;
 }
 
 void expectSlotsSound(testApp& app) {
@@ -104,7 +118,7 @@ TEST(Setup, StateAfterStartUp) {
         SCOPED_TRACE(L);
         EXPECT_EQ(a.currentPage[L - 1], 0);
         EXPECT_EQ(a.speed[L - 1], 1.0f);
-        EXPECT_EQ(a.volume[L - 1], 1.0f);
+        EXPECT_EQ(a.volume[L - 1], 256.0f);
         EXPECT_EQ(a.autoAdvance[L - 1], -1);
         EXPECT_EQ(a.stepPeriod[L - 1], 0u);
         EXPECT_EQ(a.playheadPeriod[L - 1], 0u);
@@ -327,6 +341,7 @@ TEST(Library, FolderOfManyClipsPagesAndFiller) {
     data.folder("other", {"red"});
     Mixer m(data);
     testApp& a = m.app();
+    m.frames(85);   // past the splash, so the grid can be read back
     a.openFolder = a.folderList.getName(0) == "many" ? 0 : 1;
     a.LNchangeFolderStepPrepare();
     EXPECT_EQ(a.clipCount, 47);
@@ -347,11 +362,21 @@ TEST(Library, FolderOfManyClipsPagesAndFiller) {
     a.clipsOnPage = std::min(a.clipCount - 45, 45);
     a.thumbLoadCount = 0;
     a.pageChangeRequest = 1;
+    for (int k = 0; k < 100 && a.pageChangeRequest && a.thumbLoadCount < 2; k++) a.LNchangePageStep();
+    ASSERT_EQ(a.thumbLoadCount, 2);
+    // The step that completes the page opens no movie: its cells share one filler.
+    const int fillerFiles = openFilesNamed("null.mov");
     for (int k = 0; k < 100 && a.pageChangeRequest; k++) a.LNchangePageStep();
     EXPECT_EQ(a.pageChangeRequest, 0);
+    EXPECT_EQ(openFilesNamed("null.mov"), fillerFiles) << "filler movies opened by the last step";
+    EXPECT_LE(fillerFiles, 1);
+    // What the grid shows: the page's two clips, then the filler in every later cell.
+    a.showThumbs = 1;
+    m.frames(1);
     Rgb filler = clipColour("dark");
-    for (int k = 2; k < 45; k++) EXPECT_EQ(playerColour(a.thumbPlayers[k]), filler) << k;
-    for (int k = 0; k < 2; k++) EXPECT_NE(playerColour(a.thumbPlayers[k]), filler) << k;
+    auto cell = [&](int k) { return m.pixel(10 + 70 * (k % 5) + 20, 200 + 54 * (k / 5) + 20); };
+    for (int k = 2; k < 45; k++) EXPECT_EQ(cell(k), filler) << "cell " << k;
+    for (int k = 0; k < 2; k++) EXPECT_NE(cell(k), filler) << "cell " << k;
     // The folder's name is its own entry name.
     EXPECT_EQ(a.LNfolderName(a.openFolder), "many");
 }
@@ -450,7 +475,9 @@ TEST(Setup, OscPortSettingAndATakenPort) {
     testing::internal::CaptureStdout();
     Mixer m(data, taken);
     std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_NE(printed.find("listening for osc messages on port " + std::to_string(taken) + "\n"), std::string::npos);
+    // Only the line that says the port is taken, not one that claims it listens.
+    EXPECT_EQ(printed.find("listening for osc messages"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("cannot listen on UDP port " + std::to_string(taken)), std::string::npos) << printed;
     EXPECT_FALSE(m->oscListening);
     m.frames(3);
     EXPECT_EQ(m.out(320, 240), clipColour("red")) << "the mixer runs on";
@@ -486,7 +513,7 @@ TEST(Setup, RepoStartUpPanelKeepsTheStartValues) {
     for (int L = 1; L <= 8; L++) EXPECT_EQ(m->opacity[L - 1], 1.0f) << L;
     for (int L = 1; L <= 4; L++) {
         EXPECT_EQ(m->speed[L - 1], 1.0f) << L;
-        EXPECT_EQ(m->volume[L - 1], 1.0f) << L;
+        EXPECT_EQ(m->volume[L - 1], 256.0f) << L;
     }
     EXPECT_EQ(m->masterFade, 0.0f);
     EXPECT_FALSE(m->gui->isActive);

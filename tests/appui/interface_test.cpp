@@ -253,3 +253,32 @@ TEST_F(Screen, StatusLine) {
     m->frames(1);
     EXPECT_EQ(countNear(*m, 8, 740, 100, 12, {0, 255, 0}, 30), 0);
 }
+
+// Folder names are UTF-8 on disk and the fonts Latin-1: a name is drawn as
+// its Latin-1 characters, the same as a name written in Latin-1 itself, and
+// not byte by byte.
+TEST(Names, FolderNamesAreDrawnInLatin1) {
+    DataDir data;
+    const std::string utf8 = "Caf\xc3\xa9 S\xc3\xa3o", latin1 = "Caf\xe9 S\xe3o",
+                      bytewise = "Caf\xc3\x83\xc2\xa9 S\xc3\x83\xc2\xa3o";
+    data.folder(utf8, {"red"});
+    data.folder(latin1, {"red"});
+    data.folder(bytewise, {"red"});
+    addLanguageFiles(data);
+    Mixer m(data);
+    testApp& a = m.app();
+    m.frames(85);   // past the splash
+    auto nameShown = [&](const std::string& folder) {
+        int n = -1;
+        for (int k = 0; k < a.folderCount; k++)
+            if (a.folderList.getName(k) == folder) n = k;
+        EXPECT_GE(n, 0) << folder;
+        a.openFolder = n;
+        m.frames(1);
+        return m.rect(55, 692, 160, 18);
+    };
+    std::vector<unsigned char> fromUtf8 = nameShown(utf8), fromLatin1 = nameShown(latin1),
+                               fromBytes = nameShown(bytewise);
+    EXPECT_TRUE(fromUtf8 == fromLatin1) << "the UTF-8 name is not drawn as its Latin-1 characters";
+    EXPECT_FALSE(fromUtf8 == fromBytes) << "the name is drawn byte by byte";
+}

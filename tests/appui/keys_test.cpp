@@ -45,8 +45,9 @@ int filesIn(const std::string& dir) {
 class Keys : public ::testing::Test {
 protected:
     void SetUp() override {
-        data.folder("first", {"red", "blue", "grey", "white"});
-        data.folder("second", {"c0", "c1", "c2"});
+        // In name order the digits come before the recordings folder.
+        data.folder("01 first", {"red", "blue", "grey", "white"});
+        data.folder("02 second", {"c0", "c1", "c2"});
         data.folder("_Recordings", {});
         data.image("one.png", "color=c=red:s=32x32");
         data.image("two.png", "color=c=blue:s=32x32");

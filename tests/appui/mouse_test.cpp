@@ -183,9 +183,13 @@ TEST_F(Mouse, LayerButtonsRowsAndPages) {
         {"left of the button selects nothing", [&] { app.selectedLayer = 4; }, 360, 205,
          [&] { vis(2, 1)(); selected(4)(); }},
         {"hiding layer 1 stops its clip", [&] { app.visibility[0] = 1; app.speed[0] = 1.5f; }, 380, 16,
-         [&] { vis(1, -1)(); EXPECT_EQ(app.LNcurrentPlayer(1)->getSpeed(), 0); }},
+         [&] { vis(1, -1)(); EXPECT_TRUE(app.LNcurrentPlayer(1)->isPaused()); }},
         {"showing it plays at its speed", [] {}, 380, 16,
-         [&] { vis(1, 1)(); EXPECT_FLOAT_EQ(app.LNcurrentPlayer(1)->getSpeed(), 1.5f); }},
+         [&] {
+             vis(1, 1)();
+             EXPECT_FALSE(app.LNcurrentPlayer(1)->isPaused());
+             EXPECT_FLOAT_EQ(app.LNcurrentPlayer(1)->getSpeed(), 1.5f);
+         }},
         {"visibility 8", [&] { app.visibility[7] = -1; }, 834, 600, [&] { vis(8, 1)(); selected(8)(); }},
         {"visibility 6 edge", [&] { app.visibility[5] = -1; }, 815, 199, vis(6, 1)},
         {"row 1 bottom", [] {}, 361, 191, selected(1)},

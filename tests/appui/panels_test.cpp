@@ -3,6 +3,7 @@
 // panel over a click region or an interface text, and the rebuilds.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -41,6 +42,7 @@ std::set<int> expectedIds() {
     auto range = [&](int a, int b) { for (int i = a; i <= b; i++) ids.insert(i); };
     range(8, 11); range(16, 27); range(36, 43); range(48, 90);
     ids.insert(93); ids.insert(94); range(96, 99);
+    range(LEARN_BUTTON_PIN_0, LEARN_BUTTON_PIN_0 + 5);   // the board pins' learn buttons
     return ids;
 }
 
@@ -100,32 +102,88 @@ TEST_F(Panels, EveryElementOnceWithItsKindAndRange) {
             std::string what = std::string(1, lang) + ": element " + std::to_string(id);
             bool colour = (id >= 36 && id <= 39) || (id >= 52 && id <= 55);
             bool mode = id >= 84 && id <= 90;
-            int want = colour ? kGui_Type_Color : mode ? kGui_Type_Switch : kGui_Type_Slider;
+            bool learn = id >= LEARN_BUTTON_PIN_0 && id <= LEARN_BUTTON_PIN_0 + 5;
+            int want = colour ? kGui_Type_Color : mode ? kGui_Type_Switch : learn ? kGui_Type_Button : kGui_Type_Slider;
             ASSERT_EQ(w->type, want) << what;
             if (mode) {
+                // Every mode a layer can be drawn with, the camera's included.
                 GuiSwitch* s = static_cast<GuiSwitch*>(w);
                 EXPECT_EQ(s->min, 0) << what;
-                EXPECT_EQ(s->max, id == 88 ? 2 : 6) << what << " (the camera has three modes)";
+                EXPECT_EQ(s->max, 6) << what;
             }
         }
-        // Ranges in the units the mixer reads.
+        // Ranges in the units the mixer reads, wide enough for every value
+        // that OSC and the board push: tempos up to 480 per minute, the volume
+        // up to full, light painting up to a minute.
         struct Range { int id; float min, max; };
-        const Range ranges[] = {
-            {8, 0, 5}, {16, 0, 1}, {24, 0, 1}, {40, 0, 256}, {48, 0, 240}, {56, 0, 240},
-            {73, 0, 240}, {81, 0, 240}, {83, 0, 100}, {93, 0, 100}, {94, 0, 100}, {96, 0, 20},
-            {97, -5, 5},
+        std::vector<Range> ranges = {
+            {8, 0, 5}, {16, 0, 1}, {24, 0, 1}, {83, 0, 100}, {93, 0, 100}, {94, 0, 100}, {96, 0, 60},
+            {97, -5, 5}, {98, -5, 5}, {99, 0, 5},
         };
+        for (int id = 40; id <= 43; id++) ranges.push_back({id, 0, 256});
+        for (int id = 48; id <= 82; id++)
+            if (id <= 51 || id >= 56) ranges.push_back({id, 0, 480});
         for (const Range& r : ranges) {
             GuiSlider* s = static_cast<GuiSlider*>(b.widgets[r.id]);
             EXPECT_EQ(s->min, r.min) << lang << ": element " << r.id;
             EXPECT_EQ(s->max, r.max) << lang << ": element " << r.id;
         }
+        // The volumes start full.
+        for (int id = 40; id <= 43; id++) EXPECT_EQ(static_cast<GuiSlider*>(b.widgets[id])->value, 256) << id;
     }
 }
 
+// The largest values OSC and the board push draw their bars inside the box:
+// what lies past its end is the same as with the value at 0.
+TEST_F(Panels, PushedExtremesStayInsideTheirBoxes) {
+    m->frames(84);   // past the splash
+    struct Push { int id; float value; };
+    const Push pushes[] = {{48, 480}, {56, 480}, {64, 480}, {68, 480}, {76, 480}, {60, 480},
+                           {73, 480}, {96, 60},  {40, 256}};
+    auto pushAll = [&](bool extreme) {
+        for (const Push& p : pushes) {
+            float v = extreme ? p.value : 0;
+            a().gui->update(p.id, kGui_Value_Float, &v, 4);
+        }
+        m->frames(1);
+    };
+    Built b = collect(a().gui);
+    struct Strip { int x0, y, x1; };
+    std::vector<Strip> strips;
+    for (const Push& p : pushes) {
+        GuiObject* w = b.widgets[p.id];
+        GuiPanel* owner = nullptr;
+        for (GuiPanel* panel : b.panels)
+            for (GuiObject* x : panel->widgets)
+                if (x == w) owner = panel;
+        ASSERT_NE(owner, nullptr) << p.id;
+        const int x0 = int(owner->left + w->left + w->controlX);
+        strips.push_back({x0, int(owner->top + w->top + w->controlY + w->controlHeight / 2), x0 + int(w->controlWidth)});
+    }
+    pushAll(false);
+    std::vector<std::vector<unsigned char>> past0, inside0;
+    for (const Strip& st : strips) {
+        past0.push_back(m->rect(st.x1 + 1, st.y, 4, 1));
+        inside0.push_back(m->rect(st.x1 - 4, st.y, 2, 1));
+    }
+    pushAll(true);
+    for (size_t k = 0; k < strips.size(); k++) {
+        const Strip& st = strips[k];
+        EXPECT_EQ(m->rect(st.x1 + 1, st.y, 4, 1), past0[k]) << "element " << pushes[k].id << " drawn past its box";
+        EXPECT_NE(m->rect(st.x1 - 4, st.y, 2, 1), inside0[k]) << "element " << pushes[k].id << " bar short of its end";
+    }
+}
+
+// At every interface size, in both languages: every panel inside the
+// interface area, clear of the click regions, the texts and the other panels.
 TEST_F(Panels, NoPanelOverAClickRegionOrText) {
-    for (char lang : {'P', 'E'}) {
-        if (lang == 'E') switchLanguage();
+    for (char lang : {'P', 'E'})
+    for (int size = 1; size <= 4; size++) {
+        if (lang == 'E' && size == 1) switchLanguage();
+        a().interfaceSizeIndex = size;
+        a().LNchangeResolution();
+        m->frames(1);
+        SCOPED_TRACE(testing::Message() << lang << " at " << a().faceWidth << " x " << a().faceHeight);
         Built b = collect(a().gui);
         ASSERT_FALSE(b.panels.empty());
         for (GuiPanel* p : b.panels) {
@@ -146,6 +204,41 @@ TEST_F(Panels, NoPanelOverAClickRegionOrText) {
                 EXPECT_FALSE(overlaps) << lang << ": panels " << p->id << " and " << q->id;
             }
         }
+    }
+}
+
+// What reaches the projector and the snapshots holds nothing of the
+// interface: at every size, in both languages, a snapshot is the same with
+// the panels shown and hidden.
+TEST_F(Panels, SnapshotsHoldNoPanelAtAnySize) {
+    int taken = 0;
+    auto snapshot = [&]() {
+        a().snapshotRequest = true;
+        m->frames(1);   // the update grabs what the previous draw left
+        ofImage shot;
+        char name[32];
+        std::snprintf(name, sizeof name, "snapshot_%03d.bmp", taken++);
+        EXPECT_TRUE(shot.loadImage(data.path(name))) << name;
+        std::vector<unsigned char> px;
+        if (unsigned char* p = shot.getPixels())
+            px.assign(p, p + size_t(shot.getWidth()) * shot.getHeight() * (shot.bpp / 8));
+        return px;
+    };
+    for (char lang : {'P', 'E'})
+    for (int size = 1; size <= 4; size++) {
+        if (lang == 'E' && size == 1) switchLanguage();
+        SCOPED_TRACE(testing::Message() << lang << " at interface size " << size);
+        a().interfaceSizeIndex = size;
+        a().LNchangeResolution();
+        m->frames(2);
+        std::vector<unsigned char> shown = snapshot();
+        a().gui->isActive = false;
+        m->frames(1);
+        std::vector<unsigned char> hidden = snapshot();
+        a().gui->isActive = true;
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.size(), size_t(640 * 480 * 3));
+        EXPECT_TRUE(shown == hidden) << "a panel shows in the snapshot";
     }
 }
 
@@ -175,7 +268,7 @@ TEST_F(Panels, RebuildSetsTheFileValuesAndStopsTimers) {
     struct Check { const char* what; std::function<float()> got; float want; };
     const std::vector<Check> checks = {
         {"speed 1", [&] { return app.speed[0]; }, 1}, {"opacity 2", [&] { return app.opacity[1]; }, 1},
-        {"opacity 8", [&] { return app.opacity[7]; }, 1}, {"volume 3", [&] { return app.volume[2]; }, 1},
+        {"opacity 8", [&] { return app.opacity[7]; }, 1}, {"volume 3", [&] { return app.volume[2]; }, 256},
         {"tint 6", [&] { return app.colorG[5]; }, 1}, {"composite 5", [&] { return float(app.composite[4]); }, 0},
         {"textX", [&] { return float(app.textX); }, 12}, {"textY", [&] { return float(app.textY); }, 300},
         {"masterFade", [&] { return app.masterFade; }, 0},

@@ -311,27 +311,33 @@ TEST(Timers, LightPaintingCycle) {
     }
 }
 
-TEST(Timers, FrameSixtyStopsTimersSetBeforeIt) {
+// The rebuild after frame 60 builds the panels again, but a timer set before
+// it keeps running from its own last firing.
+TEST(Timers, FrameSixtyRebuildKeepsTimersSetBeforeIt) {
     Fixture f;
     Mixer m(f.data);
     testApp& a = m.app();
     m.frames(30);
     // Far too long to fire during the test.
     a.blinkPeriod[7] = 0xF0000000u;
-    a.blinkLast[7] = 12345;
+    const uint32_t last = a.now - 5;
+    a.blinkLast[7] = last;
     a.stepPeriod[2] = 0xF0000000u;
     m.frames(30);   // frames 30..59
-    EXPECT_EQ(a.blinkPeriod[7], 0xF0000000u) << "still set before frame 60";
     m.frames(1);    // frame 60
-    EXPECT_EQ(a.blinkPeriod[7], 0u);
-    EXPECT_EQ(a.blinkLast[7], 0u);
-    EXPECT_EQ(a.stepPeriod[2], 0u);
     EXPECT_EQ(a.screenState, SCREEN_REBUILD_GUI);
     m.frames(1);    // frame 61 rebuilds
     EXPECT_EQ(a.screenState, SCREEN_NORMAL);
-    a.blinkPeriod[7] = 0xF0000000u;
-    m.frames(10);
-    EXPECT_EQ(a.blinkPeriod[7], 0xF0000000u) << "set after the rebuild, it stays";
+    EXPECT_EQ(a.blinkPeriod[7], 0xF0000000u);
+    EXPECT_EQ(a.blinkLast[7], last);
+    EXPECT_EQ(a.stepPeriod[2], 0xF0000000u);
+    EXPECT_EQ(a.blinkPeriod[6], 0u) << "the others stay off";
+    // The language switch still starts every timer off.
+    ofInjectSpecialKey(11);   // F11
+    m.frames(1);
+    EXPECT_EQ(a.blinkPeriod[7], 0u);
+    EXPECT_EQ(a.blinkLast[7], 0u);
+    EXPECT_EQ(a.stepPeriod[2], 0u);
 }
 
 TEST(Timers, SpeedBarShowsTheMagnitude) {

@@ -1,11 +1,19 @@
 // Definition-file build, refusals, root routing and rebuild lifetimes.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 #include "gui_test_support.h"
+
+extern char** environ;
 
 namespace {
 
@@ -72,11 +80,20 @@ TEST(GuiBuildTest, ReadsFileInOrderWithReadingRules) {
 
 TEST(GuiBuildTest, RefusedFilesLeaveEverythingAndSayWhy) {
     Gui* gui = testGui();
-    const char* refused[] = {"missing.xml", "not_xml.xml", "two_ui.xml", "no_ui.xml", "lower_ui.xml"};
-    for (const char* name : refused) {
+    std::vector<std::string> refused;
+    for (const char* name : {"missing.xml", "not_xml.xml", "two_ui.xml", "no_ui.xml", "lower_ui.xml"})
+        refused.push_back(fixture(name));
+    // A directory where the file should be (it used to end the program), and
+    // a file nested so deep that parsing it would overflow the stack.
+    std::filesystem::create_directories(testDataFolder() + "/adirectory.xml");
+    refused.push_back(testDataFolder() + "/adirectory.xml");
+    std::string deep = "<UI>";
+    for (int i = 0; i < 100000; ++i) deep += "<OBJECT>";
+    refused.push_back(testDataFolder() + "/" + writeDataFile("deep.xml", deep));
+    for (const std::string& name : refused) {
         ASSERT_TRUE(gui->buildFromXml(fixture("reading.xml")));
         const std::vector<GuiObject*> before = gui->panels;
-        const std::string path = fixture(name);
+        const std::string& path = name;
         testing::internal::CaptureStdout();
         EXPECT_FALSE(gui->buildFromXml(path)) << name;
         const std::string out = testing::internal::GetCapturedStdout();
@@ -347,6 +364,77 @@ TEST(GuiBuildTest, FloatTextsStayFinite) {
     }
     for (const Report& r : testListener().reports) EXPECT_TRUE(std::isfinite(r.f));
     EXPECT_TRUE(std::isfinite(wide->value));
+}
+
+}  // namespace
+
+namespace {
+
+// Console lines go out as they are written, also into a pipe: the refusal of
+// a build is seen while the program runs on, not when it ends. The test runs
+// itself as the child (with its output into a pipe) so that standard output
+// starts as a pipe's does.
+TEST(GuiConsole, RefusalLinesReachAPipeAtOnce) {
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+    if (std::getenv("LUNARDE_CONSOLE_CHILD")) {
+        EXPECT_FALSE(testGui()->buildFromXml("missing.xml"));
+        // Runs on until the parent has read the line (or gives up).
+        pollfd in{0, POLLIN, 0};
+        poll(&in, 1, 30000);
+        return;
+    }
+    int out[2], in[2];
+    ASSERT_EQ(pipe(out), 0);
+    ASSERT_EQ(pipe(in), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    std::vector<std::string> env{"LUNARDE_CONSOLE_CHILD=1"};
+    for (char** e = environ; *e; ++e) env.push_back(*e);
+    std::vector<char*> envp, argv;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string filter = "--gtest_filter=GuiConsole.RefusalLinesReachAPipeAtOnce";
+    argv.push_back(const_cast<char*>(self.c_str()));
+    argv.push_back(filter.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    close(in[0]);
+    ASSERT_EQ(spawned, 0);
+
+    std::string seen;
+    bool lineWhileRunning = false;
+    for (int waited = 0; waited < 20000 && !lineWhileRunning;) {
+        pollfd p{out[0], POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) {
+            waited += 100;
+            continue;
+        }
+        char buf[4096];
+        const ssize_t got = read(out[0], buf, sizeof buf);
+        if (got <= 0) break;   // the child ended first
+        seen.append(buf, size_t(got));
+        const size_t at = seen.find("Gui: cannot build from \"missing.xml\"");
+        if (at != std::string::npos && seen.find('\n', at) != std::string::npos) {
+            int status = 0;
+            lineWhileRunning = waitpid(pid, &status, WNOHANG) == 0;
+        }
+    }
+    EXPECT_TRUE(lineWhileRunning) << "seen so far:\n" << seen;
+    close(in[1]);   // lets the child finish
+    std::string rest;
+    char buf[4096];
+    for (ssize_t got; (got = read(out[0], buf, sizeof buf)) > 0;) rest.append(buf, size_t(got));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << seen << rest;
 }
 
 }  // namespace

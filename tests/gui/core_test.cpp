@@ -86,6 +86,12 @@ TEST(GuiGlobalsTest, ColourTexts) {
         // No number, or more than 32 bits: the fallback (opaque blue here).
         {"green", 0, 0, 1, 1},              {"", 0, 0, 1, 1},
         {"1FFFFFFFF", 0, 0, 1, 1},
+        // Signs as "%x" takes them: a minus negates in 32 bits.
+        {"-1", 1, 1, 1, 1},                 {"+FF", 0, 0, 0, 1},
+        {"-0x100", 1, 1, 1, 0},             {" -2", 1, 1, 1, 254 / 255.0f},
+        {"-FFFFFFFF", 0, 0, 0, 1 / 255.0f}, {"-0", 0, 0, 0, 0},
+        {"-", 0, 0, 1, 1},                  {"+-1", 0, 0, 1, 1},
+        {"- 1", 0, 0, 1, 1},                {"-1FFFFFFFF", 0, 0, 1, 1},
     };
     for (const Case& c : cases) {
         ofRGBA k = GuiGlobals::parseColor(c.text, "0000FFFF");
@@ -349,6 +355,32 @@ TEST(GuiPanelTest, StackingLayout) {
         EXPECT_EQ(p.width, static_cast<float>(tw + 6));
         EXPECT_EQ(p.height, 6.0f + 12 + 2 + 10);
     }
+}
+
+TEST(GuiPanelTest, HugeBordersSaturate) {
+    testGui();
+    ASSERT_TRUE(buildText("<UI><STYLE/></UI>"));
+    struct Case {
+        int border;
+        float height;   // twice the border, saturated
+    } cases[] = {{INT_MAX, 2147483647.0f}, {INT_MAX / 2 + 1, 2147483647.0f}, {INT_MIN, -2147483648.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.border);
+        GuiPanel p;
+        p.init(1, "", 0, 0, c.border, 0);
+        EXPECT_EQ(p.height, c.height);
+        GuiSlider* s = p.addSlider(1, "", 40, 10, 0, 1, 0, 2, 0);
+        EXPECT_EQ(s->left, float(c.border));
+        if (c.border > 0) {
+            EXPECT_EQ(p.width, 2147483647.0f);
+        }
+        EXPECT_FALSE(std::isnan(p.controlRight));
+    }
+    // Named: the title line adds to the saturated borders.
+    GuiPanel named;
+    named.init(1, "Title", 0, 0, INT_MAX, 0);
+    EXPECT_EQ(named.height, 2147483647.0f);
+    EXPECT_EQ(named.width, 2147483647.0f);
 }
 
 TEST(GuiPanelTest, PointerRouting) {

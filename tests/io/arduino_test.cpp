@@ -2,6 +2,9 @@
 // pseudo-terminal for readiness, reporting requests, split reads and hang-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "io_test_util.h"
 #include "ofArduino.h"
 
@@ -125,28 +128,120 @@ TEST(FirmataBoard, ReportingRequestsAndSplitAnalogReadsOverThePty) {
     EXPECT_EQ(board.getAnalog(0), -1);
 }
 
-TEST(FirmataBoard, BoardThatVanishesIsClosedOnceAndKeepsItsReadings) {
+// A device path that a board leaves and comes back to, as a USB serial board
+// unplugged and plugged in again: a link to a pseudo-terminal, made anew.
+class BoardPath {
+public:
+    BoardPath() : path_("/tmp/lunarde-board-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++)) {}
+    ~BoardPath() { unplug(); }
+    const std::string& path() const { return path_; }
+    bool plug() {
+        board_.reset(new FakeBoard());
+        if (!board_->ok()) return false;
+        ::unlink(path_.c_str());
+        return ::symlink(board_->slaveName().c_str(), path_.c_str()) == 0;
+    }
+    void unplug() {
+        ::unlink(path_.c_str());
+        board_.reset();
+    }
+    FakeBoard& board() { return *board_; }
+
+private:
+    static int& counter() {
+        static int n = 0;
+        return n;
+    }
+    std::string path_;
+    std::unique_ptr<FakeBoard> board_;
+};
+
+TEST(FirmataBoard, BoardThatVanishesIsClosedOnceAndDropsItsReadings) {
     ManualClock clock;
-    FakeBoard fake;
-    ASSERT_TRUE(fake.ok());
+    // Through a link of its own: a pseudo-terminal's name, once free, may be
+    // given to another process's, and the attempts to reopen would find it.
+    BoardPath device;
+    ASSERT_TRUE(device.plug());
     ofArduino board;
-    ASSERT_TRUE(board.connect(fake.slaveName(), 57600));
-    fake.releaseSlave();
+    ASSERT_TRUE(board.connect(device.path(), 57600));
+    device.board().releaseSlave();
     clock.ms += 4000;
-    fake.send(analogMessage(2, 512));
+    device.board().send(analogMessage(2, 512));
     ASSERT_TRUE(iotest::waitFor([&] {
         board.update();
         return board.getAnalog(2) == 512;
     }));
-    fake.closeBoard();
+    device.unplug();
     testing::internal::CaptureStdout();
     for (int k = 0; k < 100; ++k) board.update();
     board.sendAnalogPinReporting(0, 2);
+    // Its device is gone for good: the attempts to reopen it say nothing.
+    for (int k = 0; k < 10; ++k) {
+        clock.ms += 2000;
+        EXPECT_FALSE(board.reconnectIfGone());
+    }
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
     EXPECT_FALSE(board.isConnected());
-    EXPECT_EQ(board.getAnalog(2), 512);
-    EXPECT_TRUE(board.isArduinoReady());   // the last readings go on being applied
+    EXPECT_TRUE(board.isGone());
+    EXPECT_EQ(board.getAnalog(2), -1);
+    EXPECT_FALSE(board.isArduinoReady()) << "a gone board's last readings would go on being applied";
+}
+
+TEST(FirmataBoard, BoardPluggedInAgainIsReopenedEveryTwoSecondsAndWaitedForAgain) {
+    ManualClock clock;
+    BoardPath device;
+    ASSERT_TRUE(device.plug());
+    ofArduino board;
+    ASSERT_TRUE(board.connect(device.path(), 57600));
+    device.board().releaseSlave();
+    EXPECT_FALSE(board.reconnectIfGone()) << "not gone";
+    clock.ms += 4000;
+    device.board().send(analogMessage(1, 300));
+    ASSERT_TRUE(iotest::waitFor([&] {
+        board.update();
+        return board.getAnalog(1) == 300;
+    }));
+
+    device.unplug();
+    testing::internal::CaptureStdout();
+    board.update();
+    EXPECT_TRUE(board.isGone());
+    clock.ms += 1999;
+    EXPECT_FALSE(board.reconnectIfGone());
+    clock.ms += 1;
+    EXPECT_FALSE(board.reconnectIfGone()) << "the path does not exist yet";
+    std::string gone = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::count(gone.begin(), gone.end(), '\n'), 1) << gone;   // the "has gone" line alone
+
+    ASSERT_TRUE(device.plug());
+    clock.ms += 1999;   // since the last attempt
+    EXPECT_FALSE(board.reconnectIfGone());
+    EXPECT_FALSE(board.isConnected());
+    clock.ms += 1;
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(board.reconnectIfGone());
+    std::string back = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::count(back.begin(), back.end(), '\n'), 1) << back;
+    EXPECT_NE(back.find(device.path()), std::string::npos) << back;
+    device.board().releaseSlave();
+    EXPECT_TRUE(board.isConnected());
+    EXPECT_FALSE(board.isGone());
+    EXPECT_FALSE(board.reconnectIfGone());
+    EXPECT_EQ(board.getAnalog(1), -1) << "readings from before the unplugging";
+
+    // The board resets on opening: ready 4 seconds later, then it is asked again.
+    clock.ms += 3999;
+    EXPECT_FALSE(board.isArduinoReady());
+    clock.ms += 1;
+    EXPECT_TRUE(board.isArduinoReady());
+    board.sendAnalogPinReporting(3, 2);
+    EXPECT_EQ(device.board().received(), (Bytes{0xC3, 2}));
+    device.board().send(analogMessage(3, 1000));
+    ASSERT_TRUE(iotest::waitFor([&] {
+        board.update();
+        return board.getAnalog(3) == 1000;
+    }));
 }
 
 }  // namespace

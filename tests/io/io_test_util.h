@@ -48,6 +48,30 @@ inline bool sendUdp6(int port, const std::string& bytes) {
     return n == ssize_t(bytes.size());
 }
 
+// The same to any numeric IPv4 or IPv6 address of this machine; false when it cannot be sent.
+inline bool sendUdpTo(const std::string& host, int port, const std::string& bytes) {
+    sockaddr_storage to{};
+    socklen_t length = 0;
+    auto* a4 = reinterpret_cast<sockaddr_in*>(&to);
+    auto* a6 = reinterpret_cast<sockaddr_in6*>(&to);
+    if (::inet_pton(AF_INET, host.c_str(), &a4->sin_addr) == 1) {
+        a4->sin_family = AF_INET;
+        a4->sin_port = htons(uint16_t(port));
+        length = sizeof *a4;
+    } else if (::inet_pton(AF_INET6, host.c_str(), &a6->sin6_addr) == 1) {
+        a6->sin6_family = AF_INET6;
+        a6->sin6_port = htons(uint16_t(port));
+        length = sizeof *a6;
+    } else {
+        return false;
+    }
+    int fd = ::socket(to.ss_family, SOCK_DGRAM, 0);
+    if (fd < 0) return false;
+    ssize_t n = ::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), length);
+    ::close(fd);
+    return n == ssize_t(bytes.size());
+}
+
 // Runs the real command-line OSC client; false when it is not installed or fails.
 inline bool haveOscsend() { return ::access("/usr/bin/oscsend", X_OK) == 0; }
 

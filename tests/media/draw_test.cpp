@@ -70,17 +70,35 @@ TEST_F(Window, PlayerDrawsTheShownFrameScaledAndTinted) {
     EXPECT_LT(dark[0], 60);
 }
 
-TEST_F(Window, ModelDrawsItsMaterialColoursWithTheFacingSideInFront) {
+// The demo cube's face colours (tools/make-3ds.py), and which face a pixel shows.
+const char* faceShown(const std::vector<int>& p) {
+    struct Face { const char* name; int r, g, b; };
+    static const Face faces[] = {{"+x red", 230, 40, 40},     {"-x cyan", 40, 220, 230}, {"+y green", 40, 200, 60},
+                                 {"-y magenta", 220, 50, 220}, {"+z blue", 50, 80, 230}, {"-z yellow", 240, 220, 40},
+                                 {"pointer white", 245, 245, 245}, {"background", 0, 0, 0}};
+    const Face* best = nullptr;
+    int bestDistance = 1 << 30;
+    for (const Face& f : faces) {
+        int d = (p[0] - f.r) * (p[0] - f.r) + (p[1] - f.g) * (p[1] - f.g) + (p[2] - f.b) * (p[2] - f.b);
+        if (d < bestDistance) bestDistance = d, best = &f;
+    }
+    return bestDistance < 40 * 40 ? best->name : "none";
+}
+
+TEST_F(Window, ModelStandsAsModelledUnderTheRotationAboutEachAxis) {
     TempDir dir;
     std::string path = dir / "object.3ds";
     ASSERT_EQ(runCommand(std::string(LUNARDE_PYTHON) + " " + LUNARDE_MAKE_3DS + " '" + path + "'"), 0);
     ofx3DModelLoader model;
     ASSERT_TRUE(model.loadModel(path, 1.0f));
-    float alpha = 1.0f;
+    // The mixer's order: translate to the centre, rotate about one axis, scale.
+    float angle = 0, alpha = 1;
+    int axis = 0;
     app->onDraw = [&] {
         ofBackground(0, 0, 0, 255);
         ofSetupScreen();
         glTranslatef(512, 384, 0);
+        glRotatef(angle, axis == 0, axis == 1, axis == 2);
         glScalef(150, 150, 150);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -89,35 +107,46 @@ TEST_F(Window, ModelDrawsItsMaterialColoursWithTheFacingSideInFront) {
         glDisable(GL_BLEND);
         ofSetupScreen();
     };
+    // The screen is y-down with +z towards the viewer. The white pointer stands
+    // on the +x face at (x 0.7..1.25, y 0.25, z 0.25); the probe looks at its
+    // middle, which lands about (+159, +40) px from the centre when unrotated.
+    struct Case {
+        int axis;
+        float angle;
+        const char* centre;
+        int probeX, probeY;   // from the centre
+        const char* probe;
+    } cases[] = {
+        {0, 0, "+z blue", 159, 40, "pointer white"},
+        {1, 0, "+z blue", -159, 40, "background"},
+        {0, 90, "+y green", 0, 0, "+y green"},      // +y turns towards the viewer
+        {1, 90, "-x cyan", 0, 0, "-x cyan"},        // the pointer turns away
+        {2, 90, "+z blue", -40, 159, "pointer white"},   // +x turns to +y, down the screen
+        {2, 90, "+z blue", 159, 40, "background"},
+        {0, -90, "-y magenta", 0, 0, "-y magenta"},
+        {1, -90, "+x red", 0, -60, "+x red"},
+    };
+    for (const Case& c : cases) {
+        axis = c.axis;
+        angle = c.angle;
+        ofAppStep(2);
+        SCOPED_TRACE(testing::Message() << "axis " << c.axis << " angle " << c.angle);
+        auto centre = pixel(512, 384);
+        EXPECT_STREQ(faceShown(centre), c.centre) << centre[0] << " " << centre[1] << " " << centre[2];
+        auto probe = pixel(512 + c.probeX, 384 + c.probeY);
+        EXPECT_STREQ(faceShown(probe), c.probe) << probe[0] << " " << probe[1] << " " << probe[2];
+        EXPECT_EQ(pixel(100, 100), (std::vector<int>{0, 0, 0}));
+    }
+    // The current alpha scales the model's opacity.
+    axis = 0;
+    angle = 0;
     ofAppStep(2);
-    // The loader turns the file's z-up axes to y-up, so the file's -y side
-    // (magenta) faces the viewer; its opposite (+y, green) must stay hidden.
     auto front = pixel(512, 384);
-    EXPECT_GT(front[0], 180) << front[0] << " " << front[1] << " " << front[2];
-    EXPECT_LT(front[1], 90);
-    EXPECT_GT(front[2], 180);
-    EXPECT_EQ(pixel(100, 100), (std::vector<int>{0, 0, 0}));
     alpha = 0.5f;
     ofAppStep(2);
     auto half = pixel(512, 384);
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(half[c], front[c] / 2, 12) << c;
-    // rotated a quarter turn about y, the cube shows its +x (red) or -x (cyan) side
-    alpha = 1.0f;
-    app->onDraw = [&] {
-        ofSetupScreen();
-        glTranslatef(512, 384, 0);
-        glRotatef(90, 0, 1, 0);
-        glScalef(150, 150, 150);
-        glColor4f(1, 1, 1, 1);
-        model.draw();
-        ofSetupScreen();
-    };
-    ofAppStep(2);
-    auto side = pixel(512, 384 + 60);
-    bool redOrCyan = (side[0] > 180 && side[1] < 90) || (side[0] < 90 && side[1] > 180 && side[2] > 180);
-    EXPECT_TRUE(redOrCyan) << side[0] << " " << side[1] << " " << side[2];
 }
-
 
 TEST_F(Window, GrabberDrawsTheCameraPicture) {
     setenv("LUNARDE_CAMERA", "lavfi:color=c=0x00ff00:size=64x48:rate=30", 1);

@@ -40,7 +40,7 @@ TEST(Generator, WritesCodedPlayableClipsTheFillerAndTheModelAndIsQuickTheSecondT
     for (size_t k = 0; k < shortClips.size(); ++k) {
         std::string path = (videos / "01_short" / shortClips[k]).string();
         ofVideoPlayer p;
-        ASSERT_TRUE(p.loadMovie(path)) << path;
+        ASSERT_TRUE(loadReady(p, path)) << path;
         EXPECT_EQ(p.getWidth(), 320);
         EXPECT_GE(p.getDuration(), 0.99f);
         EXPECT_LE(p.getDuration(), 2.05f);
@@ -63,7 +63,7 @@ TEST(Generator, WritesCodedPlayableClipsTheFillerAndTheModelAndIsQuickTheSecondT
     ASSERT_GE(longClips.size(), 2u);
     for (size_t k = 0; k < longClips.size(); ++k) {
         ofVideoPlayer p;
-        ASSERT_TRUE(p.loadMovie((videos / "02_long" / longClips[k]).string()));
+        ASSERT_TRUE(loadReady(p, (videos / "02_long" / longClips[k]).string()));
         EXPECT_EQ(p.getWidth(), 640);
         EXPECT_EQ(p.getHeight(), 480);
         EXPECT_GE(p.getDuration(), 4.99f);
@@ -71,7 +71,7 @@ TEST(Generator, WritesCodedPlayableClipsTheFillerAndTheModelAndIsQuickTheSecondT
     }
 
     ofVideoPlayer filler;
-    ASSERT_TRUE(filler.loadMovie((data.path / "interface/null.mov").string()));
+    ASSERT_TRUE(loadReady(filler, (data.path / "interface/null.mov").string()));
     const unsigned char* px = filler.getPixels();
     int brightest = *std::max_element(px, px + filler.getWidth() * filler.getHeight() * 3);
     EXPECT_LT(brightest, 24);

@@ -1,7 +1,13 @@
+#include <assimp/scene.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <assimp/Importer.hpp>
 #include <chrono>
+#include <cstring>
+#include <random>
 #include <thread>
+#include <vector>
 
 #include "mediaFixtures.h"
 #include "ofVideoGrabber.h"
@@ -129,6 +135,106 @@ TEST_F(Model, TruncatedAndGarbageFilesAreRefusedWithOneLine) {
     ofx3DModelLoader m;
     EXPECT_FALSE(m.loadModel(dir / "missing.3ds"));
     EXPECT_FALSE(m.loadModel(dir.path.string()));
+}
+
+// A 3DS file with one triangle and a keyframer hierarchy: node i has the
+// stored parent parents[i] (-1: none).
+std::string hierarchyFile(const std::vector<int>& parents) {
+    auto chunk = [](uint16_t id, const std::string& payload) {
+        std::string c(6, '\0');
+        uint32_t length = uint32_t(6 + payload.size());
+        c[0] = char(id & 0xFF), c[1] = char(id >> 8);
+        for (int b = 0; b < 4; ++b) c[size_t(2 + b)] = char((length >> (8 * b)) & 0xFF);
+        return c + payload;
+    };
+    auto le16 = [](int v) { return std::string{char(v & 0xFF), char((v >> 8) & 0xFF)}; };
+    auto le32f = [](float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, 4);
+        return std::string{char(u & 0xFF), char((u >> 8) & 0xFF), char((u >> 16) & 0xFF), char(u >> 24)};
+    };
+    std::string verts = le16(3);
+    for (float v : {-0.5f, -0.5f, 0.0f, 0.5f, -0.5f, 0.0f, 0.5f, 0.5f, 0.0f}) verts += le32f(v);
+    std::string faces = le16(1) + le16(0) + le16(1) + le16(2) + le16(7);
+    std::string object = chunk(0x4000, std::string("tri", 4) + chunk(0x4100, chunk(0x4110, verts) + chunk(0x4120, faces)));
+    std::string nodes;
+    for (size_t i = 0; i < parents.size(); ++i) {
+        std::string name = i == 0 ? std::string("tri") : "n" + std::to_string(i);
+        name.push_back('\0');
+        nodes += chunk(0xB002, chunk(0xB030, le16(int(i))) +
+                                   chunk(0xB010, name + le16(0) + le16(0) + le16(parents[i])));
+    }
+    return chunk(0x4D4D, chunk(0x0002, std::string("\3\0\0\0", 4)) + chunk(0x3D3D, object) + chunk(0xB000, nodes));
+}
+
+int treeDepth(const aiNode* n) {
+    int d = 0;
+    for (unsigned i = 0; i < n->mNumChildren; ++i) d = std::max(d, 1 + treeDepth(n->mChildren[i]));
+    return d;
+}
+
+TEST_F(Model, HierarchiesDeeperThanTheReaderCanTakeAreRefusedWithOneLine) {
+    auto chain = [](int n, int wrapped = 0) {
+        std::vector<int> p(static_cast<size_t>(n));
+        // -2 is stored parent 0xFFFE: the reader's 16-bit sums nest every such node one deeper
+        for (int i = 0; i < n; ++i) p[size_t(i)] = wrapped ? -2 : i - 1;
+        return p;
+    };
+    std::vector<int> flat(3000, -1);
+    std::vector<int> bushy;   // 2000 nodes, each under one of the last ten
+    for (int i = 0; i < 2000; ++i) bushy.push_back(i < 10 ? -1 : i - 1 - (i * 7) % 10);
+    struct Case { const char* name; std::vector<int> parents; bool loads; };
+    const Case cases[] = {
+        {"chain20000.3ds", chain(20000), false},   // 650 KB: overflowed the reader's stack
+        {"wrapped20000.3ds", chain(20000, 1), false},
+        {"chain1001.3ds", chain(1001), false},
+        {"chain1000.3ds", chain(1000), true},
+        {"flat3000.3ds", flat, true},
+        {"bushy2000.3ds", bushy, true},
+    };
+    for (const Case& c : cases) {
+        std::string path = dir / c.name;
+        std::ofstream(path, std::ios::binary) << hierarchyFile(c.parents);
+        ofx3DModelLoader m;
+        testing::internal::CaptureStdout();
+        bool loaded = m.loadModel(path);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(loaded, c.loads) << c.name << ": " << out;
+        EXPECT_EQ(m.isLoaded(), c.loads) << c.name;
+        EXPECT_EQ(countLines(out, "\n"), c.loads ? 0 : 1) << c.name << ": " << out;
+        if (!c.loads) {
+            EXPECT_NE(out.find("1000 levels deep"), std::string::npos) << out;
+        }
+    }
+}
+
+// Random shapes around the bound, read by assimp itself for their true depth
+// (it survives these depths): the loader refuses exactly the deeper ones.
+TEST_F(Model, TheDepthBoundFollowsTheTreeTheReaderBuilds) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 12; ++round) {
+        int n = 970 + int(random() % 150);
+        std::vector<int> parents(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            unsigned pick = random() % 2000;
+            int parent = i - 1;                                                   // nest
+            if (pick < 16) parent = std::max(-1, i - 2 - int(random() % 6));       // back up a little
+            else if (pick < 9) parent = -1;
+            else if (pick < 10) parent = int(int16_t(random()));                  // anything 16 bits hold
+            parents[size_t(i)] = parent;
+        }
+        std::string path = dir / ("random" + std::to_string(round) + ".3ds");
+        std::ofstream(path, std::ios::binary) << hierarchyFile(parents);
+        Assimp::Importer importer;
+        const aiScene* scene = importer.ReadFile(path, 0);
+        ASSERT_NE(scene, nullptr);
+        int depth = treeDepth(scene->mRootNode);
+        ofx3DModelLoader m;
+        testing::internal::CaptureStdout();
+        bool loaded = m.loadModel(path);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(loaded, depth <= 1000) << "round " << round << ", depth " << depth << ": " << out;
+    }
 }
 
 }  // namespace

@@ -92,6 +92,22 @@ inline Code readCode(const unsigned char* rgb, int w, int h) {
 
 inline Code shownCode(ofVideoPlayer& p) { return readCode(p.getPixels(), p.getWidth(), p.getHeight()); }
 
+// Runs the movie service until the player's open has its outcome: true once
+// it is ready, false when it failed; the deadline only guards against a hang.
+inline bool waitUntilReady(ofVideoPlayer& p) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        ofMovieServiceTask();
+        if (p.isReady()) return true;
+        if (!p.isLoaded()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// Loads and waits until the movie is ready.
+inline bool loadReady(ofVideoPlayer& p, const std::string& path) { return p.loadMovie(path) && waitUntilReady(p); }
+
 // Runs the movie service until the player shows `frame` (read from its
 // pixels); the deadline only guards against a hang.
 inline bool waitForFrame(ofVideoPlayer& p, int frame, int clip = -1) {

@@ -1,7 +1,9 @@
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "mediaFixtures.h"
+#include "ofMediaInternal.h"
 #include "ofUtils.h"
 #include "ofVideoPlayer.h"
 
@@ -18,16 +20,19 @@ protected:
     }
 };
 
-TEST_F(Player, LoadShowsFirstFrameAtOnceAndReportsTheClip) {
+TEST_F(Player, LoadReportsNothingUntilReadyThenTheClipAndItsFirstFrame) {
     ofVideoPlayer p;
     ASSERT_TRUE(p.loadMovie(clip(37, 40)));
+    EXPECT_TRUE(p.isLoaded());
+    EXPECT_EQ(p.getPixels(), nullptr);   // nothing until it is ready; may be so already
+    ASSERT_TRUE(waitUntilReady(p));
     EXPECT_TRUE(p.isLoaded());
     EXPECT_EQ(p.getWidth(), 320);
     EXPECT_EQ(p.getHeight(), 240);
     EXPECT_FLOAT_EQ(p.width, 320);
     EXPECT_EQ(p.getTotalNumFrames(), 40);
     EXPECT_NEAR(p.getDuration(), 40 / 25.0, 1e-4);
-    // no service call, no wait: the first frame is there when the load returns
+    // the first frame is there once it is ready
     Code c = shownCode(p);
     EXPECT_EQ(c.clip, 37);
     EXPECT_EQ(c.frame, 0);
@@ -35,9 +40,131 @@ TEST_F(Player, LoadShowsFirstFrameAtOnceAndReportsTheClip) {
     EXPECT_FALSE(p.isPaused());
 }
 
+// What the mixer sets right after a load (position, speed, loop, volume,
+// play) is kept through the open and applied when the movie is ready.
+TEST_F(Player, SettingsMadeWhileOpeningTakeEffectWhenReady) {
+    struct Case { const char* what; float position, speed; int loop; bool play, pause; int frameAfter; };
+    // 50 frames at 25 fps; the clock moves 0.2 s (5 frames' time) once the movie is ready
+    const Case cases[] = {
+        {"position, speed 2, playing", 0.5f, 2.0f, OF_LOOP_NORMAL, true, false, 35},
+        {"backwards across the start", 0.05f, -1.0f, OF_LOOP_NORMAL, true, false, 47},
+        {"no loop stops at the end", 0.95f, 4.0f, OF_LOOP_NONE, true, false, 49},
+        {"palindrome turns back", 0.95f, 2.0f, OF_LOOP_PALINDROME, true, false, 42},
+        {"paused holds", 0.3f, 1.0f, OF_LOOP_NORMAL, true, true, 15},
+        {"not started holds", 0.7f, 1.0f, OF_LOOP_NORMAL, false, false, 35},
+    };
+    std::string path = clip(14, 50);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ofVideoPlayer p;
+        ASSERT_TRUE(p.loadMovie(path));
+        p.setLoopState(c.loop);
+        p.setSpeed(c.speed);
+        p.setPosition(c.position);
+        p.setVolume(0);
+        if (c.play) p.play();
+        if (c.pause) p.setPaused(true);
+        EXPECT_FLOAT_EQ(p.getSpeed(), c.speed);
+        EXPECT_EQ(p.isPaused(), c.pause);
+        EXPECT_FLOAT_EQ(p.getPosition(), c.position);   // while opening too
+        ASSERT_TRUE(waitUntilReady(p));
+        EXPECT_FLOAT_EQ(p.getPosition(), c.position);   // the clock has not moved yet
+        ASSERT_TRUE(waitForFrame(p, int(c.position * 50), 14));
+        clock.advance(0.2);
+        EXPECT_TRUE(waitForFrame(p, c.frameAfter, 14)) << "shows " << shownCode(p).frame;
+    }
+}
+
+// The open runs on the player's thread: a clip without an index is read
+// through for its frame table there, while the caller goes on.
+TEST_F(Player, LoadReturnsBeforeAnUnindexedClipIsReadThrough) {
+    std::string ts = dir / "unindexed.ts";
+    std::string f = "color=c=0x406080:size=320x240:rate=25:duration=11.98,drawbox=x=0:y=0:w=320:h=20:color=black:t=fill";
+    for (int b = 0; b < 10; ++b)
+        f += ",drawbox=x=" + std::to_string(b * 32) + ":y=220:w=32:h=20:color=white:t=fill:enable='mod(floor(n/" +
+             std::to_string(1 << b) + "),2)'";
+    f += ",drawbox=x=0:y=220:w=320:h=20:color=black:t=fill:enable='0'";
+    ASSERT_EQ(runCommand("ffmpeg -nostdin -loglevel error -y -f lavfi -i \"" + f +
+                         "\" -c:v mpeg2video -q:v 2 -g 12 -f mpegts '" + ts + "'"),
+              0);
+    ofVideoPlayer p;
+    ASSERT_TRUE(p.loadMovie(ts));
+    EXPECT_FALSE(p.isReady());
+    EXPECT_EQ(p.getPixels(), nullptr);
+    EXPECT_EQ(p.getDuration(), 0);
+    EXPECT_EQ(p.getTotalNumFrames(), 0);
+    p.draw(0, 0, 64, 48);   // draws nothing, waits for nothing
+    int serviced = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!p.isReady() && p.isLoaded() && std::chrono::steady_clock::now() < deadline) {
+        ofMovieServiceTask();
+        ++serviced;
+    }
+    ASSERT_TRUE(p.isReady());
+    EXPECT_GT(serviced, 0);
+    EXPECT_EQ(p.getTotalNumFrames(), 300);
+    EXPECT_NEAR(p.getDuration(), 12.0, 0.05);
+    EXPECT_EQ(shownCode(p).frame, 0);
+    // frame-exact there too, though its seeks go by timestamp
+    for (int frame : {150, 7, 299, 64, 200, 13}) {
+        p.setPosition((frame + 0.5f) / 300);
+        EXPECT_TRUE(waitForFrame(p, frame)) << frame << " shows " << shownCode(p).frame;
+    }
+
+    // Left standing still a while, the player lets its decoder go; it comes
+    // back for the next frame wanted, and for playback.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2600));
+    for (int frame : {14, 77}) {   // 14 follows the last one decoded
+        p.setPosition((frame + 0.5f) / 300);
+        EXPECT_TRUE(waitForFrame(p, frame)) << frame << " shows " << shownCode(p).frame;
+    }
+    p.play();
+    clock.advance(10.0 / 25);
+    EXPECT_TRUE(waitForFrame(p, 87)) << shownCode(p).frame;
+
+    // Closed, reloaded or destroyed while opening: no failure line, no wait for the read.
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 5; ++i) {
+        ofVideoPlayer q;
+        ASSERT_TRUE(q.loadMovie(ts));
+        if (i % 2) q.closeMovie();
+        else ASSERT_TRUE(q.loadMovie(ts));
+    }
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "");
+}
+
+// Thumbnail players make small pictures: each side bounded on its own, the
+// clip still read right; a clip already small enough is left exactly as it is.
+TEST_F(Player, MaxPictureSizeBoundsEachSideOfThePicture) {
+    std::string big = clip(77, 30, {.width = 640, .height = 480});
+    std::string small = clip(78, 30, {.width = 160, .height = 96});
+    struct Case { std::string path; int maxW, maxH, w, h, code; };
+    const Case cases[] = {{big, 160, 120, 160, 120, 77}, {big, 160, 240, 160, 240, 77}, {big, 0, 0, 640, 480, 77},
+                          {small, 160, 120, 160, 96, 78}, {big, 800, 120, 640, 120, 77}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.maxW << " x " << c.maxH);
+        ofVideoPlayer p;
+        p.setMaxPictureSize(c.maxW, c.maxH);
+        ASSERT_TRUE(loadReady(p, c.path));
+        EXPECT_EQ(p.getWidth(), c.w);
+        EXPECT_EQ(p.getHeight(), c.h);
+        EXPECT_FLOAT_EQ(p.width, float(c.w));
+        p.setPosition(21.5f / 30);
+        EXPECT_TRUE(waitForFrame(p, 21, c.code)) << shownCode(p).frame;
+        ofVideoPlayer plain;
+        ASSERT_TRUE(loadReady(plain, c.path));
+        if (plain.getWidth() == c.w && plain.getHeight() == c.h) {
+            plain.setPosition(21.5f / 30);
+            ASSERT_TRUE(waitForFrame(plain, 21, c.code));
+            EXPECT_EQ(0, std::memcmp(plain.getPixels(), p.getPixels(), size_t(c.w) * size_t(c.h) * 3));
+        }
+    }
+}
+
 TEST_F(Player, SetPositionShowsExactlyTheFrameAtThatFraction) {
     ofVideoPlayer p;
-    ASSERT_TRUE(p.loadMovie(clip(5, 50)));
+    ASSERT_TRUE(loadReady(p, clip(5, 50)));
     struct Case { float fraction; int frame; };
     // 50 frames: frame k covers fractions [k/50, (k+1)/50)
     const Case cases[] = {{0.5f, 25}, {0.0f, 0}, {0.999f, 49}, {1.0f, 49}, {0.02f, 1}, {0.0199f, 0},
@@ -54,7 +181,7 @@ TEST_F(Player, PlaybackFollowsTheClockTimesTheSpeedAcrossTheLoopPoint) {
     const Case cases[] = {{1.0f, 0.81f}, {-1.0f, 0.21f}, {2.0f, 0.61f}, {-2.0f, 0.41f}, {0.5f, 0.905f}};
     const int frames = 50, fps = 25;
     ofVideoPlayer p;
-    ASSERT_TRUE(p.loadMovie(clip(9, frames)));
+    ASSERT_TRUE(loadReady(p, clip(9, frames)));
     p.setLoopState(OF_LOOP_NORMAL);
     for (const Case& c : cases) {
         p.setPaused(true);
@@ -77,7 +204,7 @@ TEST_F(Player, PlaybackFollowsTheClockTimesTheSpeedAcrossTheLoopPoint) {
 
 TEST_F(Player, PauseStopAndSpeedZeroHoldTheFrameAndPlayResumesWithoutRestarting) {
     ofVideoPlayer p;
-    ASSERT_TRUE(p.loadMovie(clip(2, 50)));
+    ASSERT_TRUE(loadReady(p, clip(2, 50)));
     // loaded but not started: time passes, nothing moves
     clock.advance(0.5);
     EXPECT_TRUE(waitForFrame(p, 0));
@@ -124,7 +251,7 @@ TEST_F(Player, PauseStopAndSpeedZeroHoldTheFrameAndPlayResumesWithoutRestarting)
 
 TEST_F(Player, LoopNoneStopsOnTheLastFrameAndPalindromeTurnsBack) {
     ofVideoPlayer p;
-    ASSERT_TRUE(p.loadMovie(clip(3, 20)));   // 0.8 s
+    ASSERT_TRUE(loadReady(p, clip(3, 20)));   // 0.8 s
     p.setLoopState(OF_LOOP_NONE);
     p.setPosition(0.5f);
     p.play();
@@ -140,7 +267,7 @@ TEST_F(Player, LoopNoneStopsOnTheLastFrameAndPalindromeTurnsBack) {
 
 TEST_F(Player, FrameNewOnlyWhenTheServiceTookAFrame) {
     ofVideoPlayer p;
-    ASSERT_TRUE(p.loadMovie(clip(1, 50)));
+    ASSERT_TRUE(loadReady(p, clip(1, 50)));
     p.setPosition(0.5f);
     ASSERT_TRUE(waitForFrame(p, 25));
     // waitForFrame's last service call may or may not have taken it; settle
@@ -161,7 +288,7 @@ TEST_F(Player, FrameNewOnlyWhenTheServiceTookAFrame) {
 
 TEST_F(Player, CloseLeavesNothingAndReloadShowsTheNewClip) {
     ofVideoPlayer p;
-    ASSERT_TRUE(p.loadMovie(clip(11, 30)));
+    ASSERT_TRUE(loadReady(p, clip(11, 30)));
     p.play();
     p.closeMovie();
     EXPECT_FALSE(p.isLoaded());
@@ -173,11 +300,11 @@ TEST_F(Player, CloseLeavesNothingAndReloadShowsTheNewClip) {
     p.draw(0, 0, 10, 10);
     p.closeMovie();         // twice is harmless
 
-    ASSERT_TRUE(p.loadMovie(clip(12, 30, {.width = 160, .height = 120})));
+    ASSERT_TRUE(loadReady(p, clip(12, 30, {.width = 160, .height = 120})));
     EXPECT_EQ(p.getWidth(), 160);
     EXPECT_EQ(shownCode(p).clip, 12);
     // a reload over a loaded movie replaces it
-    ASSERT_TRUE(p.loadMovie(dir / "clip11.mov"));
+    ASSERT_TRUE(loadReady(p, dir / "clip11.mov"));
     EXPECT_EQ(shownCode(p).clip, 11);
     EXPECT_FLOAT_EQ(p.getPosition(), 0);
 }
@@ -187,7 +314,7 @@ TEST_F(Player, PathsResolveAgainstTheDataFolder) {
     std::string saved = ofGetDataPathRoot();
     ofSetDataPathRoot(dir.path.string() + "/");
     ofVideoPlayer p;
-    EXPECT_TRUE(p.loadMovie("clip21.mov"));
+    EXPECT_TRUE(loadReady(p, "clip21.mov"));
     EXPECT_EQ(shownCode(p).clip, 21);
     ofSetDataPathRoot(saved);
 }
@@ -214,11 +341,12 @@ TEST_F(Player, BadFilesAreRefusedWithOneLineAndDrawNothing) {
                          "header-then-garbage.mov", "still.png", "missing.mov"};
     for (const char* name : bad) {
         ofVideoPlayer p;
-        ASSERT_TRUE(p.loadMovie(good));   // a bad load also drops what was loaded
+        ASSERT_TRUE(loadReady(p, good));   // a bad load also drops what was loaded
         testing::internal::CaptureStdout();
-        bool loaded = p.loadMovie(dir / name);
+        bool loaded = p.loadMovie(dir / name);   // true when the file is only found bad while opening
+        bool ready = loaded && waitUntilReady(p);
         std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_FALSE(loaded) << name;
+        EXPECT_FALSE(ready) << name;
         EXPECT_FALSE(p.isLoaded()) << name;
         EXPECT_EQ(p.getPixels(), nullptr) << name;
         EXPECT_EQ(p.getWidth(), 0) << name;
@@ -240,7 +368,7 @@ TEST_F(Player, ClipFailingMidStreamKeepsItsLastGoodFrameAndSaysSoOnce) {
     std::ofstream(dir / "cut.mov", std::ios::binary) << bytes.substr(0, bytes.size() * 6 / 10);
 
     ofVideoPlayer p;
-    ASSERT_TRUE(p.loadMovie(dir / "cut.mov"));
+    ASSERT_TRUE(loadReady(p, dir / "cut.mov"));
     ASSERT_EQ(p.getTotalNumFrames(), 50);
     p.setPosition(0.2f);
     ASSERT_TRUE(waitForFrame(p, 10));
@@ -289,7 +417,7 @@ TEST_F(Player, ManyOpenPlayersEachShowTheirOwnClipAndReleaseTheirThreads) {
     for (int i = 0; i < 6; ++i) clips.push_back(clip(40 + i, 20, {.width = 160, .height = 120}));
     {
         std::vector<ofVideoPlayer> players(61);
-        for (size_t i = 0; i < players.size(); ++i) ASSERT_TRUE(players[i].loadMovie(clips[i % clips.size()]));
+        for (size_t i = 0; i < players.size(); ++i) ASSERT_TRUE(players[i].loadMovie(clips[i % clips.size()]));   // all open at once
         for (size_t i = 0; i < players.size(); ++i) {
             players[i].setPosition(float(i % 20) / 20 + 0.01f);
             if (i % 3 == 0) players[i].play();
@@ -310,8 +438,8 @@ TEST_F(Player, ClipsWithSoundPlayAndNoDeviceIsSaidAtMostOnce) {
     std::string b = clip(8, 25, spec);
     testing::internal::CaptureStdout();
     ofVideoPlayer p, q;
-    ASSERT_TRUE(p.loadMovie(a));
-    ASSERT_TRUE(q.loadMovie(b));
+    ASSERT_TRUE(loadReady(p, a));
+    ASSERT_TRUE(loadReady(q, b));
     p.setVolume(256);
     q.setVolume(128);
     p.play();
@@ -326,6 +454,67 @@ TEST_F(Player, ClipsWithSoundPlayAndNoDeviceIsSaidAtMostOnce) {
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_LE(countLines(out, "no audio device"), 1) << out;
     EXPECT_EQ(countLines(out, "\n"), countLines(out, "no audio device")) << out;
+}
+
+// Frames are converted for display only when a draw will show them. Played on
+// the wall clock and shown at 15 frames a second, a 25 fps clip shows each
+// frame's picture byte for byte as the plain path (every frame converted) has it.
+TEST(PlayerOnTheWallClock, FramesShownAtALowerDisplayRateAreThePlainPathsPictures) {
+    TempDir dir;
+    ClipSpec spec;
+    spec.clip = 90;
+    spec.frames = 100;
+    std::string path = makeClip(dir / "pace.mov", spec);
+    ofVideoPlayer reference;
+    ASSERT_TRUE(loadReady(reference, path));
+    for (float speed : {1.0f, -1.0f}) {
+        SCOPED_TRACE(speed);
+        ofVideoPlayer p;
+        ASSERT_TRUE(loadReady(p, path));
+        p.setSpeed(speed);
+        p.setPosition(0.1f);
+        p.play();
+        auto played = std::chrono::steady_clock::now();
+        // the frame due at a time, on the same clock as the player's
+        auto dueAt = [&](std::chrono::steady_clock::time_point t) {
+            double frames = 10.5 + std::chrono::duration<double>(t - played).count() * 25 * speed;
+            return ((int(std::floor(frames)) % 100) + 100) % 100;
+        };
+        int late = 0;
+        std::vector<std::pair<int, std::vector<unsigned char>>> shown;
+        auto start = std::chrono::steady_clock::now();
+        const int settling = 15, displays = 30;   // the first second lets the decoder learn the display rate
+        auto previous = start;
+        for (int k = 1; k <= settling + displays; ++k) {
+            std::this_thread::sleep_until(start + std::chrono::microseconds(k * 1000000 / 15));
+            ofMovieServiceTask();
+            auto now = std::chrono::steady_clock::now();
+            // No older than the frame due at the display before: a frame held
+            // back too long would show here.
+            int behind = ((dueAt(previous) - p.getCurrentFrame()) * int(speed) + 100) % 100;
+            previous = now;
+            if (k > settling && behind > 0 && behind < 50) ++late;
+            if (k <= settling || !p.isFrameNew()) continue;
+            const unsigned char* px = p.getPixels();
+            shown.emplace_back(p.getCurrentFrame(), std::vector<unsigned char>(px, px + 320 * 240 * 3));
+        }
+        // playback moved on with nearly every display, in order and in time
+        EXPECT_GE(shown.size(), size_t(displays * 6 / 10));
+        EXPECT_LE(late, displays / 5);
+        for (size_t i = 1; i < shown.size(); ++i) {
+            int step = (shown[i].first - shown[i - 1].first) * int(speed);
+            EXPECT_GT((step + 100) % 100, 0) << i;
+            EXPECT_LT((step + 100) % 100, 12) << i;
+        }
+        ofMedia::setConvertEveryFrame(true);
+        for (auto& [frame, pixels] : shown) {
+            EXPECT_EQ(readCode(pixels.data(), 320, 240).frame, frame);
+            reference.setPosition((frame + 0.5f) / 100);
+            ASSERT_TRUE(waitForFrame(reference, frame, 90));
+            EXPECT_EQ(0, std::memcmp(reference.getPixels(), pixels.data(), pixels.size())) << frame;
+        }
+        ofMedia::setConvertEveryFrame(false);
+    }
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ protected:
         spec.clip = 3;
         spec.frames = 100;   // 4 s
         spec.toneHz = 441;
-        ASSERT_TRUE(player.loadMovie(makeClip(dir / "tone.mov", spec)));
+        ASSERT_TRUE(loadReady(player, makeClip(dir / "tone.mov", spec)));
         player.setVolume(256);
     }
     // 0.2 s of the mix, pulled in small pieces with time for the decoder to

@@ -1,4 +1,4 @@
-// Folder listing: unsorted, dot names skipped, extension filter.
+// Folder listing: name order ignoring case, dot names skipped, extension filter.
 #include <dirent.h>
 #include <gtest/gtest.h>
 
@@ -32,10 +32,10 @@ protected:
         std::sort(v.begin(), v.end());
         return v;
     }
-    // The folder in the order the file system reads it.
-    std::vector<std::string> rawOrder() const {
+    // A folder in the order the file system reads it.
+    std::vector<std::string> rawOrder(const std::string& folder) const {
         std::vector<std::string> out;
-        DIR* d = opendir(dir_.file("media").c_str());
+        DIR* d = opendir(dir_.file(folder).c_str());
         while (dirent* e = readdir(d))
             if (e->d_name[0] != '.') out.push_back(e->d_name);
         closedir(d);
@@ -71,11 +71,12 @@ TEST_F(DirList, FiltersByExtensionRegardlessOfCase) {
     }
 }
 
-TEST_F(DirList, KeepsTheFileSystemOrderAndGivesPaths) {
+TEST_F(DirList, ListsInNameOrderIgnoringCaseAndGivesPaths) {
     ofxDirList list;
     int n = list.listDir("media");
     ASSERT_EQ(n, 8);
-    EXPECT_EQ(names(list), rawOrder());
+    EXPECT_EQ(names(list), (std::vector<std::string>{"a.PNG", "b.jpg", "c.png.txt", "d.Jpg", "e.", "f.gif",
+                                                      "noext", "sub.folder"}));
     EXPECT_EQ(list.getPath(0), dir_.file("media/") + list.getName(0));
     // The path lies in the data folder, so resolving it again leaves it alone.
     EXPECT_EQ(ofToDataPath(list.getPath(1)), list.getPath(1));
@@ -86,6 +87,41 @@ TEST_F(DirList, KeepsTheFileSystemOrderAndGivesPaths) {
     ofxDirList slash;
     slash.listDir("media/");
     EXPECT_EQ(slash.getPath(0), list.getPath(0));
+}
+
+// Entries made in a scrambled order, with mixed case, digits, an underscore
+// and names that differ only in case: the listing is in name order, ignoring
+// case, whatever order the file system reads them in, and so is every
+// listing after it.
+TEST_F(DirList, ScrambledFolderListsInNameOrder) {
+    std::filesystem::create_directories(dir_.file("clips"));
+    const std::vector<std::string> made = {"Zebra.mov", "_Recordings", "apple.mov", "10.mov", "Banana.mov",
+                                           "2.mov",     "aPPle2.mov",  "B.mov",     "b.mov",  "01_short",
+                                           "\xc3\xa9t\xc3\xa9.mov", "Cherry"};
+    for (const std::string& name : made) {
+        if (name == "_Recordings" || name == "01_short" || name == "Cherry")
+            std::filesystem::create_directories(dir_.file("clips/" + name));
+        else
+            std::ofstream(dir_.file("clips/" + name)) << "x";
+    }
+    const std::vector<std::string> want = {"01_short", "10.mov", "2.mov",  "_Recordings", "apple.mov", "aPPle2.mov",
+                                           "B.mov",    "b.mov",  "Banana.mov", "Cherry",   "Zebra.mov",
+                                           "\xc3\xa9t\xc3\xa9.mov"};
+    std::vector<std::string> raw = rawOrder("clips");
+    ASSERT_EQ(raw.size(), want.size());
+    EXPECT_NE(raw, want) << "the fixture must come out of the file system in another order";
+    for (int round = 0; round < 2; round++) {
+        ofxDirList list;
+        ASSERT_EQ(list.listDir("clips"), int(want.size()));
+        EXPECT_EQ(names(list), want) << "round " << round;
+    }
+    // With a filter the kept names keep the order.
+    ofxDirList movies;
+    movies.allowExt("mov");
+    movies.listDir("clips");
+    EXPECT_EQ(names(movies), (std::vector<std::string>{"10.mov", "2.mov", "apple.mov", "aPPle2.mov", "B.mov",
+                                                        "b.mov", "Banana.mov", "Zebra.mov",
+                                                        "\xc3\xa9t\xc3\xa9.mov"}));
 }
 
 TEST_F(DirList, UnopenableFolderGivesZeroAndOneLine) {

@@ -2,7 +2,10 @@
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -296,4 +299,95 @@ TEST_F(Images, AllocateAndClear) {
     // Drawing without a window does nothing and must not crash.
     img.allocate(2, 2, OF_IMAGE_COLOR_ALPHA);
     img.draw(0, 0);
+}
+
+// Tiny files claiming huge pictures (fixtures/make-hostile-images.py): each is
+// refused from its header with one line, and what was loaded stays.
+TEST_F(Images, HostileHeadersAreRefusedBeforeAnyDecoding) {
+    ASSERT_TRUE(save(makeRgb(4, 3, false), FIF_PNG, dir_.file("good.png")));
+    std::vector<std::string> files;
+    for (auto& e : std::filesystem::directory_iterator(LUNARDE_HOSTILE_IMAGES)) files.push_back(e.path().string());
+    std::sort(files.begin(), files.end());
+    ASSERT_GE(files.size(), 8u);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        ofImage img;
+        ASSERT_TRUE(img.loadImage("good.png"));
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(img.loadImage(file));
+        EXPECT_FALSE(img.loadImage(file, 3072, 1080));
+        std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 2) << printed;
+        EXPECT_NE(printed.find(file + "\": "), std::string::npos) << printed;
+        EXPECT_NE(printed.find("megapixels"), std::string::npos) << printed;
+        EXPECT_EQ(img.getWidth(), 4);
+        EXPECT_EQ(img.getPixels()[0], pattern(0, 0).r);
+    }
+}
+
+TEST_F(Images, TheSizeLimitIsSixteenThousandPixelsASideAndSixtyFourMegapixels) {
+    auto pgm = [&](const std::string& name, int w, int h, bool pixels) {
+        std::ofstream out(dir_.file(name), std::ios::binary);
+        out << "P5\n" << w << " " << h << "\n255\n";
+        if (pixels) out << std::string(size_t(w) * size_t(h), '\x60');
+    };
+    struct Case { const char* name; int w, h; bool loads; };
+    const Case cases[] = {{"wide.pgm", 16384, 1, true},        {"wider.pgm", 16385, 1, false},
+                          {"tall.pgm", 1, 16384, true},        {"taller.pgm", 1, 16385, false},
+                          {"area.pgm", 8193, 8192, false},     {"square.pgm", 2048, 2048, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pgm(c.name, c.w, c.h, c.loads);
+        ofImage img;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(img.loadImage(c.name), c.loads);
+        std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(printed.empty(), c.loads) << printed;
+        EXPECT_EQ(img.getWidth(), c.loads ? c.w : 0);
+        if (c.loads) {
+            EXPECT_EQ(img.getPixels()[0], 0x60);
+        }
+    }
+}
+
+// Stills are kept no larger than the largest box they are drawn into; other
+// images, and stills already small enough, are kept exactly as they are.
+TEST_F(Images, ABoundedLoadScalesEachSideDownOnItsOwn) {
+    auto halves = [](int w, int h) {   // red left half, blue right half, a grey bottom row
+        FIBITMAP* dib = FreeImage_Allocate(w, h, 24);
+        for (int y = 0; y < h; ++y) {
+            BYTE* row = FreeImage_GetScanLine(dib, h - 1 - y);
+            for (int x = 0; x < w; ++x) {
+                bool left = x < w / 2, bottom = y == h - 1;
+                row[x * 3 + FI_RGBA_RED] = bottom ? 128 : left ? 230 : 20;
+                row[x * 3 + FI_RGBA_GREEN] = bottom ? 128 : 20;
+                row[x * 3 + FI_RGBA_BLUE] = bottom ? 128 : left ? 20 : 230;
+            }
+        }
+        return dib;
+    };
+    ASSERT_TRUE(save(halves(800, 300), FIF_PNG, dir_.file("photo.png")));
+    ASSERT_TRUE(save(halves(200, 600), FIF_PNG, dir_.file("portrait.png")));
+    ASSERT_TRUE(save(halves(160, 120), FIF_PNG, dir_.file("small.png")));
+    struct Case { const char* file; int maxW, maxH, w, h; };
+    const Case cases[] = {{"photo.png", 600, 200, 600, 200}, {"portrait.png", 600, 200, 200, 200},
+                          {"small.png", 600, 200, 160, 120}, {"photo.png", 0, 0, 800, 300},
+                          {"photo.png", 600, 0, 600, 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.file << " within " << c.maxW << " x " << c.maxH);
+        ofImage img;
+        ASSERT_TRUE(img.loadImage(c.file, c.maxW, c.maxH));
+        ASSERT_EQ(img.getWidth(), c.w);
+        ASSERT_EQ(img.getHeight(), c.h);
+        const unsigned char* px = img.getPixels();
+        auto at = [&](int x, int y) { return px + (size_t(y) * size_t(c.w) + size_t(x)) * 3; };
+        EXPECT_NEAR(at(c.w / 4, c.h / 2)[0], 230, 2);
+        EXPECT_NEAR(at(c.w / 4, c.h / 2)[2], 20, 2);
+        EXPECT_NEAR(at(c.w * 3 / 4, c.h / 2)[2], 230, 2);
+        ofImage plain;
+        ASSERT_TRUE(plain.loadImage(c.file));
+        if (plain.getWidth() == c.w && plain.getHeight() == c.h) {
+            EXPECT_EQ(0, std::memcmp(plain.getPixels(), px, size_t(c.w) * size_t(c.h) * 3));
+        }
+    }
 }

@@ -122,13 +122,32 @@ TEST(Process, WithoutADisplayOneLineAndAFailingStatus) {
 
 TEST(Process, SignalsEndTheAppInOrder) {
     if (!testsupport::hasDisplay()) GTEST_SKIP() << "needs an X display";
-    for (int sig : {SIGTERM, SIGINT}) {
+    // SIGHUP: the terminal the program runs in was closed.
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(sig);
         ProcessResult r = runProcess({kProbe, "window", uniqueTitle("signal")}, {}, [sig](const std::string& line, pid_t pid) {
             if (line == "ready") kill(pid, sig);
         });
         expectOrderlyEnd(r);
     }
+}
+
+// A file size limit met (SIGXFSZ) or a closed pipe (SIGPIPE) must fail the
+// write, not end the program: it goes on, answers a key, and ends in order.
+TEST(Process, FileSizeAndPipeSignalsLeaveTheAppRunning) {
+    if (!testsupport::hasDisplay()) GTEST_SKIP() << "needs an X display";
+    std::string title = uniqueTitle("ignored");
+    ProcessResult r = runProcess({kProbe, "window", title}, {}, [&](const std::string& line, pid_t pid) {
+        if (line == "ready") {
+            kill(pid, SIGXFSZ);
+            kill(pid, SIGPIPE);
+            sendToWindow(title, [](Display* d, Window w) { sendKey(d, w, XK_a); });
+        } else if (line == "key 97") {
+            kill(pid, SIGTERM);
+        }
+    });
+    expectOrderlyEnd(r);
+    EXPECT_NE(r.output.find("key 97"), std::string::npos) << r.output;
 }
 
 TEST(Process, EscapeReachesTheAppThenEndsIt) {

@@ -32,6 +32,30 @@ TEST(ToString, FixedDecimalsAndInts) {
     EXPECT_EQ(ofToString(0), "0");
 }
 
+// Names from the file system are UTF-8; the interface fonts draw Latin-1.
+TEST(Utf8ToLatin1, EachCharacterOnceWithItsLatin1Code) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"plain ascii", "plain ascii"},
+        {"Caf\xc3\xa9", "Caf\xe9"},                          // two bytes, one character
+        {"\xc3\x80 \xc3\xbf \xc2\xa0", "\xc0 \xff \xa0"},       // the ends of the Latin-1 half
+        {"S\xc3\xa3o Jo\xc3\xa3o", "S\xe3o Jo\xe3o"},
+        {"\xe2\x82\xac" "5", "?5"},                             // a character Latin-1 lacks
+        {"\xf0\x9f\x8e\xac clip", "? clip"},                   // four bytes
+        {"\xe6\x97\xa5\xe6\x9c\xac", "??"},
+        {"Caf\xe9", "Caf\xe9"},                                // Latin-1 already: kept
+        {"\xc3", "\xc3"},                                      // cut short: kept
+        {"\xc3(", "\xc3("},                                    // no continuation: kept
+        {"\xc0\xaf", "\xc0\xaf"},                               // overlong: not UTF-8
+        {"\xed\xa0\x80", "\xed\xa0\x80"},                       // a surrogate: not UTF-8
+        {"\x80x", "\x80x"},                                    // a stray continuation byte
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ofUtf8ToLatin1(c.in), c.out) << c.in;
+}
+
 TEST_F(DataRoot, RelativePathsGoUnderTheRootAbsoluteOnesStay) {
     ofSetDataPathRoot("/srv/show/data");
     EXPECT_EQ(ofGetDataPathRoot(), "/srv/show/data/");

@@ -2,8 +2,12 @@
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <random>
 #include <functional>
 #include <string>
 #include <vector>
@@ -444,12 +448,57 @@ TEST_F(Window, LoopOrderFrameCountAndMeasuredRate) {
     ofAppStep(2);
     EXPECT_EQ(log, (std::vector<std::string>{"setup", "update", "update", "draw 0", "update", "draw 1"}));
     EXPECT_EQ(ofGetFrameNum(), 2);
-    EXPECT_NEAR(ofGetFrameRate(), 57.0f, 0.01f);   // smoothed: 60 moves a tenth of the way to 30
+    EXPECT_NEAR(ofGetFrameRate(), 30.0f, 0.01f);   // one frame timed: a 30th of a second
     ofAppStep(150);
     EXPECT_EQ(ofGetFrameNum(), 152);
     EXPECT_NEAR(ofGetFrameRate(), 30.0f, 0.01f);
     EXPECT_EQ(drawNums.back(), 151);
     ofSetFrameTimeSource(nullptr);
+}
+
+// The rate shown is the frames drawn over the time they took, whatever the
+// frame times' jitter: a mean of 1 / frame time would read far too high here.
+TEST_F(Window, FrameRateIsFramesOverTheirTimeUnderJitter) {
+    struct Case {
+        const char* what;
+        std::vector<double> cycle;   // frame times in s, repeated
+    } cases[] = {
+        {"2 and 30 ms in turn", {0.002, 0.030}},
+        {"steady 40 ms", {0.040}},
+        {"mostly 10 ms, one 110 ms", {0.010, 0.010, 0.010, 0.010, 0.010, 0.010, 0.010, 0.010, 0.010, 0.110}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        double t = 500.0;
+        size_t k = 0;
+        ofSetFrameTimeSource([&] { return t; });
+        app->onDraw = [&] { t += c.cycle[k++ % c.cycle.size()]; };
+        start();
+        ofAppStep(int(c.cycle.size()) * 60);
+        double mean = 0;
+        for (double d : c.cycle) mean += d / double(c.cycle.size());
+        EXPECT_NEAR(ofGetFrameRate(), 1.0 / mean, 0.02 / mean) << "frames per second";
+        ofAppStop();
+        app = new TestApp;
+        ofSetFrameTimeSource(nullptr);
+    }
+    // The same on the real clock, with draws that sleep 0 to 30 ms at random:
+    // the rate is the frames that ended within the last second, counted here
+    // from our own clock. The mean of 1 / frame time reads some two thirds high.
+    std::mt19937 rng(9);
+    std::uniform_int_distribution<int> pause(0, 30);
+    app->onDraw = [&] { usleep(useconds_t(pause(rng) * 1000)); };
+    start();
+    std::vector<std::chrono::steady_clock::time_point> ends;
+    auto begin = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - begin < std::chrono::milliseconds(2500)) {
+        ofAppStep(1);
+        ends.push_back(std::chrono::steady_clock::now());
+    }
+    int lastSecond = 0;
+    for (auto e : ends)
+        if (ends.back() - e < std::chrono::seconds(1)) ++lastSecond;
+    EXPECT_NEAR(ofGetFrameRate(), lastSecond, 2.0) << ends.size() << " frames";
 }
 
 TEST_F(Window, ReshapeTakesEffectAtOnceAndKeepsThePicture) {

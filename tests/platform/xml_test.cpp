@@ -1,7 +1,10 @@
 // Reading rules of the XML settings document.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "ofUtils.h"
 #include "ofxXmlSettings.h"
@@ -163,4 +166,156 @@ TEST(XmlFile, WrittenValuesReadBack) {
     EXPECT_EQ(in.getValue("NAME", std::string()), "Opacity & <mix>");
     EXPECT_EQ(in.getNumTags("ID"), 1);
     EXPECT_EQ(in.getNumTags("PAD"), 1);
+}
+
+TEST(XmlFile, OnlyRegularFilesAreRead) {
+    testsupport::TempDir dir;
+    std::string saved = ofGetDataPathRoot();
+    ofSetDataPathRoot(dir.path());
+    std::filesystem::create_directories(dir.file("gui.xml"));
+    ASSERT_EQ(mkfifo(dir.file("fifo.xml").c_str(), 0600), 0);
+    std::ofstream(dir.file("good.xml")) << "<UI><A>1</A></UI>";
+    ofxXmlSettings xml;
+    ASSERT_TRUE(xml.loadFile("good.xml"));
+    struct Case {
+        const char* name;
+        const char* why;
+    } cases[] = {{"gui.xml", "a directory"}, {"fifo.xml", "not a regular file"}, {"gone.xml", "No such file"}};
+    for (const Case& c : cases) {
+        // A directory would have TinyXML allocate its "length"; a FIFO would block.
+        EXPECT_FALSE(xml.loadFile(c.name)) << c.name;
+        EXPECT_EQ(xml.lastLoadError(), ofxXmlSettings::LoadError::Unreadable) << c.name;
+        EXPECT_NE(xml.lastError().find(c.why), std::string::npos) << xml.lastError();
+        EXPECT_NE(xml.lastError().find(c.name), std::string::npos) << xml.lastError();
+        ASSERT_TRUE(xml.pushTag("UI"));   // the loaded document stays
+        EXPECT_EQ(xml.getValue("A", 0), 1);
+        xml.popTag();
+    }
+    ofSetDataPathRoot(saved);
+}
+
+namespace {
+std::string nested(int depth, const std::string& inner = "x") {
+    std::string s;
+    for (int i = 0; i < depth; ++i) s += "<E>";
+    s += inner;
+    for (int i = 0; i < depth; ++i) s += "</E>";
+    return s;
+}
+}  // namespace
+
+TEST(XmlDepth, DeepNestingIsRefusedBeforeParsing) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool loads;
+    } cases[] = {
+        {"64 levels", nested(64), true},
+        {"65 levels", nested(65), false},
+        {"100000 levels", nested(100000), false},   // overflowed TinyXML's recursive parser
+        {"100000 levels never closed", nested(100000).substr(0, 300000), false},
+        {"siblings are no depth", "<UI>" + [] {
+             std::string s;
+             for (int i = 0; i < 100000; ++i) s += "<A/><B>1</B>";
+             return s;
+         }() + "</UI>", true},
+        {"self-closing tags", nested(63, "<a/><b  /><c x='1'/>"), true},
+        {"markup inside comments, CDATA and quotes", nested(63, "<!-- <a><b><c> --><![CDATA[<a><b>]]><q t=\"<a>\" u='>'>1</q>"),
+         true},
+        {"a declaration first", "<?xml version=\"1.0\"?><!DOCTYPE x>" + nested(64), true},
+    };
+    for (const Case& c : cases) {
+        ofxXmlSettings xml;
+        EXPECT_EQ(xml.loadFromBuffer(c.text), c.loads) << c.what << ": " << xml.lastError();
+        if (!c.loads) {
+            EXPECT_EQ(xml.lastLoadError(), ofxXmlSettings::LoadError::TooDeep) << c.what;
+            EXPECT_NE(xml.lastError().find("64"), std::string::npos) << xml.lastError();
+        }
+    }
+    // From a file too, and the loaded document stays.
+    testsupport::TempDir dir;
+    std::ofstream(dir.file("deep.xml")) << nested(100000);
+    ofxXmlSettings xml;
+    ASSERT_TRUE(xml.loadFromBuffer(nested(3, "<V>5</V>")));
+    EXPECT_FALSE(xml.loadFile(dir.file("deep.xml")));
+    EXPECT_EQ(xml.lastLoadError(), ofxXmlSettings::LoadError::TooDeep);
+    ASSERT_TRUE(xml.pushTag("E") && xml.pushTag("E") && xml.pushTag("E"));
+    EXPECT_EQ(xml.getValue("V", 0), 5);
+}
+
+TEST(XmlText, StringsAreKeptExactlyAsWritten) {
+    ofxXmlSettings xml;
+    ASSERT_TRUE(xml.loadFromBuffer("<UI>\r\n  <A>two  spaces</A>\r\n  <B>  leading and trailing  </B>"
+                                   "<C> 7 </C><D>line\r\nbreak\rend</D><E>a &amp;  b</E>\n  <F>\t</F><G>   </G>\r\n</UI>"));
+    ASSERT_TRUE(xml.pushTag("UI"));
+    struct Case {
+        const char* tag;
+        const char* text;
+    } cases[] = {
+        {"A", "two  spaces"}, {"B", "  leading and trailing  "}, {"C", " 7 "},
+        {"D", "line\nbreak\nend"},   // line ends as XML reads them
+        {"E", "a &  b"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(xml.getValue(c.tag, std::string("?")), c.text) << c.tag;
+    EXPECT_EQ(xml.getValue("C", 0), 7);   // numbers still skip the spaces
+    EXPECT_DOUBLE_EQ(xml.getValue("C", 0.0), 7.0);
+    // Only spaces is no text; the elements between are not text either.
+    EXPECT_EQ(xml.getValue("F", std::string("?")), "");
+    EXPECT_EQ(xml.getValue("G", std::string("?")), "");
+    EXPECT_EQ(xml.getNumTags("A"), 1);
+}
+
+// Children are found by a cursor that remembers the last lookup: every order
+// of lookups, and changes to the document, must still find the right one.
+TEST(XmlCursor, EveryLookupOrderFindsTheRightChild) {
+    std::string doc = "<UI>";
+    for (int i = 0; i < 50; ++i) {
+        doc += "<OBJECT><N>" + std::to_string(i) + "</N>";
+        for (int j = 0; j < 3; ++j) doc += "<OBJECT><N>" + std::to_string(i * 10 + j) + "</N></OBJECT>";
+        doc += "</OBJECT><OTHER><N>" + std::to_string(-i) + "</N></OTHER>";
+    }
+    doc += "</UI>";
+    ofxXmlSettings xml;
+    ASSERT_TRUE(xml.loadFromBuffer(doc));
+    ASSERT_TRUE(xml.pushTag("UI"));
+    auto numberOf = [&](const char* tag, int i) {
+        if (!xml.pushTag(tag, i)) return -1000;
+        const int n = xml.getValue("N", -999);
+        xml.popTag();
+        return n;
+    };
+    std::vector<int> order;
+    for (int i = 0; i < 50; ++i) order.push_back(i);            // forwards
+    for (int i = 49; i >= 0; --i) order.push_back(i);           // backwards
+    for (int i = 0; i < 50; i += 7) order.push_back(i);         // skipping
+    for (int i = 0; i < 200; ++i) order.push_back((i * 37) % 50);
+    order.push_back(3);
+    order.push_back(3);   // the same twice
+    for (int i : order) {
+        EXPECT_EQ(numberOf("OBJECT", i), i) << i;
+        EXPECT_EQ(numberOf("OTHER", 49 - i), -(49 - i)) << i;   // another tag in between
+        ASSERT_TRUE(xml.pushTag("OBJECT", i));                 // and a level below
+        for (int j : {0, 1, 2, 1, 0, 2}) EXPECT_EQ(numberOf("OBJECT", j), i * 10 + j) << i << " " << j;
+        EXPECT_EQ(numberOf("OBJECT", 3), -1000);
+        xml.popTag();
+    }
+    EXPECT_EQ(numberOf("OBJECT", 50), -1000);
+    EXPECT_EQ(numberOf("OBJECT", -1), -1000);
+
+    // After the document changes, lookups see the change.
+    ASSERT_TRUE(xml.pushTag("OBJECT", 10));
+    EXPECT_EQ(numberOf("OBJECT", 2), 102);
+    EXPECT_EQ(numberOf("OBJECT", 1), 101);
+    EXPECT_EQ(xml.setValue("OBJECT", 7, 1), 1);   // replaces the second child's contents
+    EXPECT_EQ(numberOf("OBJECT", 1), -999);
+    EXPECT_EQ(xml.getValue("OBJECT", 0, 1), 7);
+    EXPECT_EQ(numberOf("OBJECT", 2), 102);
+    EXPECT_EQ(xml.addTag("OBJECT"), 3);
+    EXPECT_EQ(numberOf("OBJECT", 3), -999);
+    xml.popTag();
+    EXPECT_EQ(numberOf("OBJECT", 10), 10);
+    ASSERT_TRUE(xml.loadFromBuffer("<UI><OBJECT><N>5</N></OBJECT></UI>"));
+    ASSERT_TRUE(xml.pushTag("UI"));
+    EXPECT_EQ(numberOf("OBJECT", 0), 5);
+    EXPECT_EQ(numberOf("OBJECT", 1), -1000);
 }

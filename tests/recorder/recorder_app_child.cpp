@@ -4,12 +4,16 @@
 //   recorder_app_child DATA term     SIGTERM while recording
 //   recorder_app_child DATA mixer    the whole mixer: 'n' starts a recording,
 //                                    Escape ends the program
+//   recorder_app_child DATA abandon FILE   builds the panels of FILE, then again
+//                                    once SIGTERM has come: "built R N" each
+//                                    time, with the result and the panel count
 // Prints "frames N" with the number of frames handed to the recorder when the
 // platform deletes the mixer.
 #include <csignal>
 #include <cstdio>
 #include <string>
 
+#include "Gui.h"
 #include "ofMain.h"
 #include "testApp.h"
 
@@ -66,6 +70,18 @@ int main(int argc, char** argv) {
             ofAppStep(1);
         }
     };
+    if (mode == "abandon" && argc >= 4) {
+        ofSetupOpenGL(nullptr, 1024, 768, OF_WINDOW);
+        testApp listener;
+        Gui* gui = Gui::Instance(&listener);
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 1) std::raise(SIGTERM);
+            bool built = gui->buildFromXml(argv[3]);
+            std::printf("built %d %zu\n", built ? 1 : 0, gui->panels.size());
+            std::fflush(stdout);
+        }
+        return 0;
+    }
     if (mode == "mixer") {
         ofSetupOpenGL(nullptr, 2048, 768, OF_WINDOW);
         testApp* mixer = new PacedMixer;

@@ -1,6 +1,7 @@
 // Records into a given data folder, then ends badly:
 //   recorder_child DATA kill N          N frames written, then SIGKILL
-//   recorder_child DATA limit BYTES N   file size limited to BYTES, up to N frames
+//   recorder_child DATA limit BYTES N   file size limited to BYTES (0: none, for a
+//                                       small file system), up to N frames
 // Frames are 160 x 120, red over blue, 1/60 s each.
 #include <sys/resource.h>
 
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit lim{};
         lim.rlim_cur = lim.rlim_max = rlim_t(std::atol(argv[3]));
-        if (setrlimit(RLIMIT_FSIZE, &lim) != 0) return 5;
+        if (lim.rlim_cur > 0 && setrlimit(RLIMIT_FSIZE, &lim) != 0) return 5;
         int n = std::atoi(argv[4]);
         // Noise compresses badly, so the limit is reached within a few frames.
         std::mt19937 rng(7);

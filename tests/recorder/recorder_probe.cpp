@@ -115,9 +115,125 @@ std::string lastBoxType(const std::string& file) {
     return type;
 }
 
+namespace {
+
+unsigned long be32(const unsigned char* p) {
+    return (unsigned long)p[0] << 24 | (unsigned long)p[1] << 16 | (unsigned long)p[2] << 8 | p[3];
+}
+
+// Children of a box held in `b` from `at` to `end`, as (type, offset, size).
+struct Child {
+    std::string type;
+    size_t at, size, head;
+};
+std::vector<Child> children(const std::string& b, size_t at, size_t end) {
+    std::vector<Child> out;
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(b.data());
+    while (at + 8 <= end) {
+        unsigned long long size = be32(u + at);
+        size_t head = 8;
+        if (size == 1 && at + 16 <= end) {
+            size = (unsigned long long)be32(u + at + 8) << 32 | be32(u + at + 12);
+            head = 16;
+        }
+        if (size < head || at + size > end) break;
+        out.push_back({b.substr(at + 4, 4), at, size_t(size), head});
+        at += size_t(size);
+    }
+    return out;
+}
+
+const Child* find(const std::vector<Child>& list, const char* type) {
+    for (const Child& c : list)
+        if (c.type == type) return &c;
+    return nullptr;
+}
+
+}  // namespace
+
+Layout readLayout(const std::string& file) {
+    Layout layout;
+    FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return layout;
+    std::fseek(f, 0, SEEK_END);
+    long fileSize = std::ftell(f);
+    unsigned char head[16];
+    long at = 0;
+    std::string moov;
+    while (at + 8 <= fileSize && std::fseek(f, at, SEEK_SET) == 0 && std::fread(head, 1, 16, f) >= 8) {
+        unsigned long long size = be32(head);
+        if (size == 1) size = (unsigned long long)be32(head + 8) << 32 | be32(head + 12);
+        if (size < 8 || at + (long long)size > fileSize) break;
+        std::string type(reinterpret_cast<char*>(head) + 4, 4);
+        layout.types.push_back(type);
+        if (type == "moof") layout.fragments = true;
+        if (type == "moov" && moov.empty()) {
+            moov.resize(size_t(size));
+            std::fseek(f, at, SEEK_SET);
+            if (std::fread(&moov[0], 1, moov.size(), f) != moov.size()) moov.clear();
+        }
+        at += long(size);
+    }
+    layout.whole = at == fileSize;
+    std::fclose(f);
+    if (moov.size() < 8) return layout;
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(moov.data());
+    auto inMoov = children(moov, 8, moov.size());
+    layout.fragmentDefaults = find(inMoov, "mvex") != nullptr;
+    if (const Child* mvhd = find(inMoov, "mvhd")) {
+        bool v1 = u[mvhd->at + 8] == 1;
+        size_t scaleAt = mvhd->at + (v1 ? 28 : 20);
+        unsigned long long duration = v1 ? (unsigned long long)be32(u + scaleAt + 4) << 32 | be32(u + scaleAt + 8)
+                                         : be32(u + scaleAt + 4);
+        unsigned long scale = be32(u + scaleAt);
+        if (scale) layout.headerSeconds = double(duration) / double(scale);
+    }
+    // moov / trak / mdia / minf / stbl / stsz
+    const Child* box = find(inMoov, "trak");
+    for (const char* type : {"mdia", "minf", "stbl", "stsz"}) {
+        if (!box) break;
+        box = find(children(moov, box->at + box->head, box->at + box->size), type);
+    }
+    if (box) layout.sampleCount = long(be32(u + box->at + 16));
+    return layout;
+}
+
+::testing::AssertionResult isIndexedMovie(const std::string& file, long frames) {
+    Layout l = readLayout(file);
+    std::string types;
+    for (auto& t : l.types) types += t + " ";
+    if (!l.whole) return ::testing::AssertionFailure() << file << ": boxes do not fill the file: " << types;
+    if (l.fragments || l.fragmentDefaults)
+        return ::testing::AssertionFailure() << file << ": still fragmented: " << types;
+    if (!(l.headerSeconds > 0))
+        return ::testing::AssertionFailure() << file << ": header duration " << l.headerSeconds;
+    if (l.sampleCount != frames)
+        return ::testing::AssertionFailure() << file << ": " << l.sampleCount << " samples in the index, not "
+                                             << frames;
+    return ::testing::AssertionSuccess();
+}
+
+std::string decodeErrors(const std::string& file) {
+    int status = 0;
+    // Frames pass as they are: a frame rate made up for the output would
+    // drop or repeat frames of a movie whose frames last as long as they took.
+    std::string out = run(std::string(FFMPEG_EXE) + " -nostdin -v error -i " + quote(file) +
+                              " -vsync passthrough -enc_time_base -1 -f null - 2>&1",
+                          &status);
+    if (status != 0) out += "status " + std::to_string(status);
+    return out;
+}
+
+double probeSeconds(const std::string& file) {
+    std::string out = run(std::string(FFPROBE_EXE) +
+                          " -v quiet -select_streams v:0 -show_entries stream=duration "
+                          "-of csv=p=0 " + quote(file));
+    return std::atof(out.c_str());
+}
+
 std::vector<std::vector<unsigned char>> decodeFrames(const std::string& file, int w, int h) {
     std::string raw = run(std::string(FFMPEG_EXE) + " -v quiet -i " + quote(file) +
-                          " -f rawvideo -pix_fmt rgb24 -");
+                          " -vsync passthrough -enc_time_base -1 -f rawvideo -pix_fmt rgb24 -");
     std::vector<std::vector<unsigned char>> frames;
     size_t size = size_t(w) * h * 3;
     for (size_t at = 0; size && at + size <= raw.size(); at += size)

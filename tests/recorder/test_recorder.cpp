@@ -52,34 +52,34 @@ void expectRedOverBlue(const std::string& file, int w, int h, size_t count) {
 
 }  // namespace
 
-TEST_F(Recorder, WritesPhotoJpegMoviesWithFrameDurations) {
+TEST_F(Recorder, WritesIndexedPhotoJpegMoviesWithFrameDurations) {
     struct Case {
         int w, h;
         float seconds;
-        int duration;
-        int frames;
+        std::vector<int> durations;   // in 1/600 s, the rounding carried on
     } cases[] = {
-        {64, 48, 1.0f / 60.0f, 10, 5},
-        {96, 64, 1.0f / 45.0f, 13, 4},
-        {640, 480, 1.0f / 30.0f, 20, 3},
-        {32, 32, 1.0f / 1000.0f, 1, 2},   // shorter than one unit still lasts one
+        {64, 48, 1.0f / 60.0f, {10, 10, 10, 10, 10}},
+        {96, 64, 1.0f / 45.0f, {13, 14, 13, 13}},   // 13 1/3 each
+        {640, 480, 1.0f / 30.0f, {20, 20, 20}},
+        {32, 32, 1.0f / 1000.0f, {1, 1}},   // shorter than one unit still lasts one
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " @" << c.seconds);
         std::string name = "LNrec case" + std::to_string(n++) + ".mov";
+        int frames = int(c.durations.size());
         VideoSaver saver;
         saver.setup(c.w, c.h, name);
         ASSERT_TRUE(saver.ready);
         EXPECT_EQ(saver.fileName, recordings() + name);
         auto frame = redOverBlue(c.w, c.h);
-        for (int i = 0; i < c.frames; ++i) {
+        for (int i = 0; i < frames; ++i) {
             saver.addFrame(frame.data(), c.seconds);
             saver.waitForQueue();   // no frame dropped
         }
         saver.finishMovie();
         EXPECT_FALSE(saver.ready);
-        EXPECT_EQ(saver.framesWritten(), c.frames);
+        EXPECT_EQ(saver.framesWritten(), frames);
 
         StreamInfo info = probeStream(saver.fileName);
         ASSERT_TRUE(info.ok);
@@ -88,8 +88,54 @@ TEST_F(Recorder, WritesPhotoJpegMoviesWithFrameDurations) {
         EXPECT_EQ(info.timeBase, "1/600");
         EXPECT_EQ(info.width, c.w);
         EXPECT_EQ(info.height, c.h);
-        EXPECT_EQ(packetDurations(saver.fileName), std::vector<int>(size_t(c.frames), c.duration));
-        expectRedOverBlue(saver.fileName, c.w, c.h, size_t(c.frames));
+        EXPECT_EQ(packetDurations(saver.fileName), c.durations);
+        // A player that trusts the header sees the length and every frame.
+        EXPECT_TRUE(isIndexedMovie(saver.fileName, frames));
+        int units = std::accumulate(c.durations.begin(), c.durations.end(), 0);
+        EXPECT_NEAR(readLayout(saver.fileName).headerSeconds, units / 600.0, 0.001);
+        EXPECT_NEAR(probeSeconds(saver.fileName), units / 600.0, 1e-6);
+        EXPECT_EQ(decodeErrors(saver.fileName), "");
+        expectRedOverBlue(saver.fileName, c.w, c.h, size_t(frames));
+    }
+}
+
+TEST_F(Recorder, LengthsAddUpToTheFramesSeconds) {
+    // Whatever each frame's rounding, the movie lasts the sum of the frames'
+    // seconds within half a unit (frames shorter than a unit get one and the
+    // frames after them make up for it).
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> jitter(0.001f, 0.031f);
+    std::vector<float> jittered(200);
+    for (float& s : jittered) s = jitter(rng);
+    std::vector<float> fastThenSlow(10, 0.0005f);
+    fastThenSlow.insert(fastThenSlow.end(), 10, 1.0f / 60.0f);
+    struct Case {
+        const char* what;
+        std::vector<float> seconds;
+    } cases[] = {
+        {"a 45th of a second", std::vector<float>(90, 1.0f / 45.0f)},
+        {"jittered 1 to 31 ms", jittered},
+        {"faster than a unit, then 60 per second", fastThenSlow},
+    };
+    auto frame = redOverBlue(16, 16);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VideoSaver saver;
+        saver.setup(16, 16, "LNrec sum" + std::to_string(n++) + ".mov");
+        ASSERT_TRUE(saver.ready);
+        double total = 0;
+        for (float s : c.seconds) {
+            saver.addFrame(frame.data(), s);
+            saver.waitForQueue();
+            total += double(s);
+        }
+        saver.finishMovie();
+        auto durations = packetDurations(saver.fileName);
+        ASSERT_EQ(durations.size(), c.seconds.size());
+        for (int d : durations) EXPECT_GE(d, 1);
+        double units = std::accumulate(durations.begin(), durations.end(), 0.0);
+        EXPECT_NEAR(units, total * 600.0, 0.5);
     }
 }
 
@@ -164,6 +210,24 @@ TEST_F(Recorder, HigherQualityKeepsMoreDetail) {
     }
     EXPECT_GT(sizes[0], sizes[1]);
     EXPECT_GT(sizes[1], sizes[2]);
+}
+
+TEST_F(Recorder, MovieWithoutAFrameIsRemovedWithOneLine) {
+    VideoSaver saver;
+    saver.setup(64, 48, "LNrec empty.mov");
+    ASSERT_TRUE(saver.ready);
+    EXPECT_TRUE(std::filesystem::exists(saver.fileName));
+    testing::internal::CaptureStdout();
+    saver.finishMovie();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "recording " + saver.fileName + ": no frame recorded, the file is removed\n");
+    EXPECT_TRUE(listFiles(recordings()).empty());
+    // The recorder records again after that.
+    auto frame = redOverBlue(64, 48);
+    saver.setup(64, 48, "LNrec empty.mov");
+    saver.addFrame(frame.data(), 1.0f / 60.0f);
+    saver.finishMovie();
+    EXPECT_TRUE(isIndexedMovie(recordings() + "LNrec empty.mov", 1));
 }
 
 TEST_F(Recorder, FinishWithoutRecordingDoesNothing) {
@@ -267,24 +331,70 @@ TEST_F(Recorder, KilledRecorderLeavesPlayableMovie) {
     StreamInfo info = probeStream(file);
     ASSERT_TRUE(info.ok);
     EXPECT_EQ(info.tag, "jpeg");
-    // Every frame handed over before the kill is in the file, with its length.
+    // Every frame handed over before the kill is in the file, with its length:
+    // the fragments, whole, play without an error.
+    Layout layout = readLayout(file);
+    EXPECT_TRUE(layout.fragments);
+    EXPECT_TRUE(layout.whole);
+    EXPECT_EQ(decodeErrors(file), "");
     EXPECT_EQ(packetDurations(file), std::vector<int>(size_t(n), 10));
     expectRedOverBlue(file, 160, 120, size_t(n));
 }
 
-TEST_F(Recorder, FullDiskStopsTheRecordingAndKeepsTheFrames) {
-    int status = 0;
-    std::string out = run(std::string(RECORDER_CHILD) + " " + quote(data) + " limit 200000 500",
-                          &status);
-    EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("AddMediaSample failed -27\n"), std::string::npos) << out;   // EFBIG
-    EXPECT_NE(out.find("stopped 1"), std::string::npos) << out;
-    int written = 0;
-    ASSERT_EQ(std::sscanf(out.c_str() + out.find(", written "), ", written %d", &written), 1) << out;
-    EXPECT_GE(written, 2);
-    std::string file = recordings() + "LNrec full.mov";
-    StreamInfo info = probeStream(file);
-    ASSERT_TRUE(info.ok) << out;
-    // Every frame written before the limit plays; the cut one may be lost.
-    EXPECT_GE(decodeFrames(file, 160, 120).size(), size_t(written));
+// A recordings folder on a file system of its own, a few hundred kilobytes
+// large, when this user may mount one.
+class SmallDisk {
+public:
+    explicit SmallDisk(const std::string& folder) : folder_(folder) {
+        mounted_ = run("mount -t tmpfs -o size=400k lunarde-test " + quote(folder) +
+                       " 2>/dev/null && echo mounted") == "mounted\n";
+    }
+    ~SmallDisk() {
+        if (mounted_) run("umount " + quote(folder_));
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    std::string folder_;
+    bool mounted_ = false;
+};
+
+TEST_F(Recorder, FullDiskStopsTheRecordingAndKeepsTheWholeFrames) {
+    struct Case {
+        const char* what;
+        std::string args;
+        const char* error;
+    } cases[] = {
+        {"file size limit", "limit 200000 500", "AddMediaSample failed -27\n"},   // EFBIG
+        {"full file system", "limit 0 500", "AddMediaSample failed -28\n"},       // ENOSPC
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SmallDisk disk(recordings());
+        if (std::string(c.error).find("-28") != std::string::npos && !disk.mounted()) {
+            std::printf("no file system could be mounted here: the full disk is met as a file size limit only\n");
+            continue;
+        }
+        int status = 0;
+        std::string out = run(std::string(RECORDER_CHILD) + " " + quote(data) + " " + c.args, &status);
+        EXPECT_EQ(status, 0) << out;
+        EXPECT_NE(out.find(c.error), std::string::npos) << out;
+        EXPECT_NE(out.find("stopped 1"), std::string::npos) << out;
+        int written = 0;
+        ASSERT_EQ(std::sscanf(out.c_str() + out.find(", written "), ", written %d", &written), 1) << out;
+        EXPECT_GE(written, 2);
+        std::string file = recordings() + "LNrec full.mov";
+        StreamInfo info = probeStream(file);
+        ASSERT_TRUE(info.ok) << out;
+        // The half-written frame is cut off: the file ends with its last whole
+        // one, every frame written plays, and ffmpeg reads no further.
+        Layout layout = readLayout(file);
+        EXPECT_TRUE(layout.whole) << out;
+        EXPECT_EQ(decodeErrors(file), "") << out;
+        EXPECT_EQ(decodeFrames(file, 160, 120).size(), size_t(written));
+        if (!layout.fragments) {
+            EXPECT_TRUE(isIndexedMovie(file, written));
+        }
+        std::filesystem::remove(file);
+    }
 }

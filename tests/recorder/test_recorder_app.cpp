@@ -2,15 +2,20 @@
 // area holds a known picture (red over blue, the interface area green).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "ofFrameReader.h"
 #include "ofMain.h"
 #include "recorder_probe.h"
 #include "testApp.h"
@@ -21,6 +26,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // Paints the areas of `mixer`'s current sizes; the mixer itself is not run.
+// With `moving` set, every frame is a new grid of random colours over the
+// whole window; with `maxSleep`, each draw takes a random time up to it.
 class Painter : public ofBaseApp {
 public:
     explicit Painter(testApp& m) : mixer(m) {}
@@ -32,8 +39,22 @@ public:
         ofSetColor(0, 0, 255);
         ofRect(float(mixer.faceWidth), float(mixer.outHeight / 2), float(mixer.outWidth),
                float(mixer.outHeight - mixer.outHeight / 2));
+        if (moving) {
+            for (int y = 0; y < ofGetHeight(); y += 7)
+                for (int x = 0; x < ofGetWidth(); x += 11) {
+                    ofSetColor(int(rng() % 256), int(rng() % 256), int(rng() % 256));
+                    ofRect(float(x), float(y), 11, 7);
+                }
+        }
+        if (maxSleep > 0) {
+            std::uniform_real_distribution<double> pause(0.0, maxSleep);
+            std::this_thread::sleep_for(std::chrono::duration<double>(pause(rng)));
+        }
     }
     testApp& mixer;
+    bool moving = false;
+    double maxSleep = 0;
+    std::mt19937 rng{5};
 };
 
 class MixerRecording : public ::testing::Test {
@@ -186,7 +207,7 @@ TEST_F(MixerRecording, SizeChangeFinishesTheMovieAndANewOneTakesTheNewSize) {
     mixer.LNchangeResolution();
     EXPECT_FALSE(mixer.recording);
     EXPECT_FALSE(mixer.recorder.ready);
-    EXPECT_EQ(lastBoxType(first), "mfra");   // finished, not cut off
+    EXPECT_TRUE(isIndexedMovie(first, 6));   // finished, not cut off
     StreamInfo info = probeStream(first);
     EXPECT_EQ(info.width, 180);
     EXPECT_EQ(info.height, 120);
@@ -216,7 +237,7 @@ TEST_F(MixerRecording, StartingWhileRecordingFinishesTheRunningMovie) {
     recordFrames(2);
     mixer.LNrecordingPrepare();
     EXPECT_TRUE(mixer.recording);
-    EXPECT_EQ(lastBoxType(first), "mfra");
+    EXPECT_TRUE(isIndexedMovie(first, 2));
     EXPECT_EQ(packetDurations(first).size(), 2u);
     EXPECT_NE(mixer.recorder.fileName, first);
 }
@@ -235,6 +256,128 @@ TEST_F(MixerRecording, NoRecordingClaimedWithoutAMovieFile) {
     EXPECT_FALSE(mixer.recording);
 }
 
+TEST_F(MixerRecording, FrameReaderGivesThePixelsOfThePlainRead) {
+    painter->moving = true;
+    frame();
+    const int fw = 1204, fh = 768;
+    struct Rect {
+        const char* what;
+        int x, y, w, h;
+    } rects[] = {
+        {"the output area", mixer.faceWidth, 0, mixer.outWidth, mixer.outHeight},
+        {"the whole frame", 0, 0, fw, fh},
+        {"over the top left corner", -10, -5, 60, 40},
+        {"over the bottom right corner", fw - 30, fh - 20, 50, 40},
+        {"odd sizes", 3, 5, 17, 13},
+        {"wholly outside", fw + 100, 10, 16, 16},
+    };
+    for (const Rect& r : rects) {
+        SCOPED_TRACE(r.what);
+        size_t bytes = size_t(r.w) * size_t(r.h) * 3;
+        ofFrameReader reader(3);
+        // Three reads in flight, of three different frames, with plain reads
+        // between them that must not land in the reader's buffers.
+        std::vector<std::vector<unsigned char>> plain;
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(reader.start(r.x, r.y, r.w, r.h));
+            plain.emplace_back(bytes, 77);
+            ofReadFramePixels(r.x, r.y, r.w, r.h, plain.back().data());
+            frame();
+        }
+        EXPECT_FALSE(reader.start(r.x, r.y, r.w, r.h));   // every buffer is busy
+        EXPECT_EQ(reader.pending(), 3);
+        for (size_t i = 0; i < plain.size(); ++i) {
+            std::vector<unsigned char> got(bytes, 99);
+            ASSERT_TRUE(reader.collect(got.data()));
+            EXPECT_TRUE(got == plain[i]) << "read " << i;
+        }
+        EXPECT_FALSE(reader.collect(nullptr));
+        if (r.x < fw) {
+            EXPECT_NE(plain[0], plain[1]);   // frames differ, so order shows
+        }
+    }
+}
+
+TEST_F(MixerRecording, RecordedMovieIsTheOneOfThePlainRead) {
+    // The recording step reads asynchronously; the same frames read plainly
+    // and handed to a second recorder must give the same movie, packet for packet.
+    painter->moving = true;
+    mixer.LNrecordingPrepare();
+    ASSERT_TRUE(mixer.recording);
+    VideoSaver plain;
+    plain.setup(mixer.outWidth, mixer.outHeight, "plain.mov");
+    ASSERT_TRUE(plain.ready);
+    std::vector<unsigned char> pixels(size_t(mixer.outWidth) * mixer.outHeight * 3);
+    for (int i = 0; i < 12; ++i) {
+        mixer.LNrecordingStep();
+        ofReadFramePixels(mixer.faceWidth, 0, mixer.outWidth, mixer.outHeight, pixels.data());
+        plain.addFrame(pixels.data(), 1.0f / 60.0f);
+        plain.waitForQueue();
+        mixer.recorder.waitForQueue();
+        frame();
+    }
+    std::string recorded = mixer.recorder.fileName;
+    mixer.LNrecordingFinish();
+    plain.finishMovie();
+    // Per packet: time, duration, size and a hash of the compressed data.
+    auto packets = [](const std::string& file) {
+        std::vector<std::string> lines;
+        std::istringstream in(run(std::string(FFMPEG_EXE) + " -nostdin -v error -i " + quote(file) +
+                                  " -map 0:v -c copy -f framemd5 - 2>&1"));
+        for (std::string l; std::getline(in, l);)
+            if (!l.empty() && l[0] != '#') lines.push_back(l);
+        return lines;
+    };
+    auto a = packets(recorded), b = packets(plain.fileName);
+    EXPECT_EQ(a.size(), 12u);
+    EXPECT_EQ(a, b);
+    EXPECT_TRUE(isIndexedMovie(recorded, 12));
+    auto frames = decodeFrames(recorded, mixer.outWidth, mixer.outHeight);
+    ASSERT_EQ(frames.size(), 12u);
+    EXPECT_NE(frames[0], frames[1]);
+}
+
+TEST_F(MixerRecording, MovieLastsTheWallClockTimeUnderJitter) {
+    // The real clock, and frames that take 0 to 30 ms more at random: the
+    // movie lasts as long as the recording did.
+    ofSetFrameTimeSource(nullptr);
+    painter->maxSleep = 0.030;
+    mixer.LNrecordingPrepare();
+    ASSERT_TRUE(mixer.recording);
+    std::string file = mixer.recorder.fileName;
+    double start = ofGetClockSeconds();
+    int frames = 0;
+    while (ofGetClockSeconds() - start < 3.0) {
+        mixer.LNrecordingStep();
+        ofAppStep(1);
+        ++frames;
+    }
+    double elapsed = ofGetClockSeconds() - start;
+    mixer.LNrecordingFinish();
+    int written = mixer.recorder.framesWritten(), dropped = mixer.recorder.framesDropped();
+    EXPECT_EQ(written + dropped, frames);
+    EXPECT_TRUE(isIndexedMovie(file, written));
+    double tolerance = std::max(0.01 * elapsed, elapsed / frames);
+    EXPECT_NEAR(probeSeconds(file), elapsed, tolerance) << frames << " frames, " << dropped << " dropped";
+    EXPECT_NEAR(readLayout(file).headerSeconds, elapsed, tolerance);
+}
+
+TEST_F(MixerRecording, TwoStartsWithinAFrameLeaveOneMovie) {
+    testing::internal::CaptureStdout();
+    mixer.keyPressed('n');
+    mixer.keyPressed('n');   // before any frame was read
+    std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(mixer.recording);
+    recordFrames(3);
+    mixer.LNrecordingFinish();
+    auto files = listFiles(recordings());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(isIndexedMovie(recordings() + files[0], 3));
+    size_t at = out.find(": no frame recorded, the file is removed\n");
+    EXPECT_NE(at, std::string::npos) << out;
+    EXPECT_EQ(out.find(": no frame recorded", at + 1), std::string::npos) << out;
+}
+
 // The platform ends the program with the mixer in the middle of a recording.
 TEST(MixerRecordingEnd, EscapeAndSigtermFinishTheMovie) {
     for (const char* mode : {"escape", "term"}) {
@@ -251,13 +394,33 @@ TEST(MixerRecordingEnd, EscapeAndSigtermFinishTheMovie) {
         auto files = listFiles(data + "_videos/_Recordings/");
         ASSERT_EQ(files.size(), 1u) << out;
         std::string file = data + "_videos/_Recordings/" + files[0];
-        EXPECT_EQ(lastBoxType(file), "mfra") << out;
+        EXPECT_TRUE(isIndexedMovie(file, frames)) << out;
         EXPECT_EQ(packetDurations(file), std::vector<int>(size_t(frames), 10));
         auto decoded = decodeFrames(file, 180, 120);
         EXPECT_EQ(decoded.size(), size_t(frames));
         for (auto& f : decoded) EXPECT_TRUE(isRedOverBlue(f, 180, 120, 40));
         removeFolder(data);
     }
+}
+
+// A request to end the program stops a build of panels at the next element:
+// the build says it did not finish, and the loop can end the program.
+TEST(MixerRecordingEnd, PanelBuildStopsOnceTheProgramIsEnding) {
+    std::string data = makeDataFolder(false);
+    {
+        std::ofstream xml(data + "many.xml");
+        xml << "<UI><ISACTIVE>1</ISACTIVE>\n";
+        for (int i = 0; i < 500; ++i)
+            xml << "<OBJECT><ID>" << 1000 + i << "</ID><TYPE>PANEL</TYPE><LEFT>0</LEFT><TOP>0</TOP>"
+                << "<OBJECT><ID>9</ID><TYPE>SLIDER</TYPE><WIDTH>10</WIDTH><HEIGHT>7</HEIGHT></OBJECT></OBJECT>\n";
+        xml << "</UI>\n";
+    }
+    int status = -1;
+    std::string out = run(std::string(RECORDER_APP_CHILD) + " " + quote(data) + " abandon many.xml", &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("built 1 500\n"), std::string::npos) << out;   // in full without the request
+    EXPECT_NE(out.find("built 0 0\n"), std::string::npos) << out;     // left at the first panel with it
+    removeFolder(data);
 }
 
 // The whole mixer on the repo's data: the 'n' key records what the mixer
@@ -285,13 +448,13 @@ TEST(MixerRecordingEnd, WholeMixerRecordsUntilEscape) {
     ASSERT_EQ(files.size(), 1u) << out;
     std::string file = data + "_videos/_Recordings/" + files[0];
     EXPECT_EQ(files[0].substr(0, 6), "LNrec ");
-    EXPECT_EQ(lastBoxType(file), "mfra") << out;
+    auto durations = packetDurations(file);
+    EXPECT_TRUE(isIndexedMovie(file, long(durations.size()))) << out;
     StreamInfo info = probeStream(file);
     EXPECT_EQ(info.tag, "jpeg");
     EXPECT_EQ(info.width, 640);   // the output size at start
     EXPECT_EQ(info.height, 480);
     // One frame per update from the key on; every one lasts a sixtieth.
-    auto durations = packetDurations(file);
     EXPECT_GE(durations.size(), 19u);
     EXPECT_LE(durations.size(), 21u);
     for (int d : durations) EXPECT_EQ(d, 10);

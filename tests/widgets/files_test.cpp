@@ -189,4 +189,18 @@ TEST(Files, LongNamesWidenTheControl) {
     EXPECT_GE(panel->width, float(w));
 }
 
+// Texts are read as written: a folder whose name has a leading or a double
+// space is listed, and a label keeps its spaces.
+TEST(Files, SubPathsAndNamesKeepTheirSpaces) {
+    makeFolder(" clips  old", {"a.mov", "b.mov"});
+    makeFolder("clips old", {"wrong.mov"});
+    makeFolder("clips  old", {"wrong.mov"});
+    ASSERT_TRUE(wt::buildPanel(filesXml(" clips  old", "mov", 80, "my  clips ")));
+    GuiFiles* f = wt::widget<GuiFiles>();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->subPath, " clips  old");
+    EXPECT_EQ(sorted(f->fileNames), (std::vector<std::string>{"a.mov", "b.mov"}));
+    EXPECT_EQ(f->name, "my  clips ");
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 
 #include "GuiPoints.h"
@@ -185,6 +186,31 @@ TEST(Points, BuildReportsTheOutputOfTheFileCurve) {
     ASSERT_EQ(wt::reports().size(), 1u);
     EXPECT_FLOAT_EQ(wt::reports()[0].point.x, 0.25f);
     EXPECT_FLOAT_EQ(wt::reports()[0].point.y, 0.25f);
+}
+
+// Point coordinates go through the same guarded reader as every other
+// number: beyond the float range they saturate, "nan" is missing (0).
+TEST(Points, PointTextsStayFinite) {
+    struct Case {
+        const char* x;
+        const char* y;
+        float wantX, wantY;
+    } cases[] = {
+        {"0.5", "1e39", 0.5f, FLT_MAX}, {"0.5", "inf", 0.5f, FLT_MAX}, {"-inf", "-1e300", -FLT_MAX, -FLT_MAX},
+        {"nan", "nan", 0, 0},           {"0.25", "0.75", 0.25f, 0.75f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.x) + ", " + c.y);
+        ASSERT_TRUE(wt::buildPanel(pointsXml(std::string("<POINT><X>") + c.x + "</X><Y>" + c.y + "</Y></POINT>")));
+        GuiPoints* p = wt::widget<GuiPoints>();
+        ASSERT_TRUE(p);
+        ASSERT_EQ(p->points.size(), 1u);
+        EXPECT_EQ(p->points[0].x, c.wantX);
+        EXPECT_EQ(p->points[0].y, c.wantY);
+        ASSERT_EQ(wt::reports().size(), 1u);
+        EXPECT_TRUE(std::isfinite(wt::reports()[0].point.x));
+        EXPECT_TRUE(std::isfinite(wt::reports()[0].point.y));
+    }
 }
 
 }  // namespace

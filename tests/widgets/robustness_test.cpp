@@ -3,8 +3,19 @@
 // the pointer and pushed every value kind (AddressSanitizer watches).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "GuiButton.h"
+#include "GuiColor.h"
+#include "GuiFiles.h"
+#include "GuiKnob.h"
+#include "GuiMatrix.h"
+#include "GuiPoints.h"
+#include "GuiScope.h"
+#include "GuiSlider.h"
+#include "GuiSwitch.h"
+#include "GuiXYPad.h"
 #include "widget_support.h"
 
 namespace {
@@ -28,7 +39,7 @@ const char* kTagSets[] = {
     "<PAD></PAD><POINT><X>2</X></POINT><POINT><Y>-4</Y></POINT><POINT><X>0.5</X><Y>0.5</Y></POINT>",
 };
 
-void operate() {
+void operatePointer() {
     const int spots[][2] = {{0, 0}, {50, 30}, {100, 60}, {-10, -10}, {5000, 5000}, {99, 1}};
     for (int button = 0; button <= 2; ++button) {
         for (auto p : spots) {
@@ -37,6 +48,10 @@ void operate() {
             wt::release(p[0], p[1], button);
         }
     }
+}
+
+// Every kind of push with ordinary and absurd payloads (NaN, infinity).
+void pushEverything() {
     alignas(16) unsigned char zeros[32] = {};
     const float values[] = {0.0f, 1.0f, -3.0f, 7.5f, NAN, INFINITY};
     for (float v : values) {
@@ -54,6 +69,75 @@ void operate() {
     }
 }
 
+bool finite(const GuiObject* w) {
+    const float v[] = {w->left, w->top, w->width, w->height, w->controlX, w->controlY, w->controlWidth,
+                       w->controlHeight, w->controlRight, w->controlBottom};
+    for (float f : v)
+        if (!std::isfinite(f)) return false;
+    return true;
+}
+
+bool finite(const Report& r) {
+    switch (r.kind) {
+        case kGui_Value_Float: return std::isfinite(r.f);
+        case kGui_Value_Point: return std::isfinite(r.point.x) && std::isfinite(r.point.y);
+        case kGui_Value_Color:
+            return std::isfinite(r.color.r) && std::isfinite(r.color.g) && std::isfinite(r.color.b) &&
+                   std::isfinite(r.color.a);
+        default: return true;
+    }
+}
+
+// A value of the widget's own kind, pushed through the root, is taken.
+void expectTakesItsOwnValue(GuiObject* w) {
+    if (auto* k = dynamic_cast<GuiKnob*>(w)) {
+        float v = 0.5f;
+        wt::push(1, kGui_Value_Float, &v, 4);
+        EXPECT_TRUE(std::isfinite(k->value));
+        EXPECT_EQ(k->value, GuiSlider::quantise(0.5f, k->min, k->range, k->steps));
+    } else if (auto* b = dynamic_cast<GuiButton*>(w)) {
+        for (unsigned char on : {1, 0}) {
+            wt::push(1, kGui_Value_Bool, &on, 1);
+            EXPECT_EQ(b->value, on != 0);
+        }
+    } else if (auto* sw = dynamic_cast<GuiSwitch*>(w)) {
+        int v = 7;
+        wt::push(1, kGui_Value_Int, &v, 4);
+        EXPECT_EQ(sw->value, 7);
+    } else if (auto* sc = dynamic_cast<GuiScope*>(w)) {
+        ofxVec2f v(3, 0.5f);
+        wt::push(1, kGui_Value_Point, &v, 16);
+        EXPECT_EQ(sc->value, v);
+    } else if (auto* m = dynamic_cast<GuiMatrix*>(w)) {
+        int v = 0;
+        wt::push(1, kGui_Value_Int, &v, 4);
+        if (m->cellCount > 0) {
+            EXPECT_EQ(m->value, 0);
+        }
+        EXPECT_LE(m->cellCount, GuiMatrix::kMaxCells);
+    } else if (auto* c = dynamic_cast<GuiColor*>(w)) {
+        ofRGBA v(0.25f, 0.5f, 0.75f, 1);
+        wt::push(1, kGui_Value_Color, &v, 16);
+        EXPECT_EQ(c->value.g, 0.5f);
+    } else if (auto* x = dynamic_cast<GuiXYPad*>(w)) {
+        ofxVec2f v(0.25f, 0.75f);
+        wt::push(1, kGui_Value_Point, &v, 16);
+        EXPECT_EQ(x->value, v);
+    } else if (auto* p = dynamic_cast<GuiPoints*>(w)) {
+        ofxVec2f v(0.25f, 0.75f);
+        wt::push(1, kGui_Value_Point, &v, 16);
+        EXPECT_EQ(p->value, v);
+        EXPECT_FALSE(p->points.empty());
+    } else if (auto* f = dynamic_cast<GuiFiles*>(w)) {
+        std::string v = "x.mov";
+        wt::push(1, kGui_Value_String, &v, 4);
+        EXPECT_GE(f->selected, 0);
+        EXPECT_LE(f->selected, std::max(0, f->count - 1));
+    } else {
+        ADD_FAILURE() << "unknown widget";
+    }
+}
+
 TEST(Robustness, BadTagsBuildWorkingWidgets) {
     for (const char* type : kTypes) {
         for (const char* tags : kTagSets) {
@@ -62,8 +146,26 @@ TEST(Robustness, BadTagsBuildWorkingWidgets) {
             ASSERT_TRUE(wt::buildPanel(std::string("<OBJECT><TYPE>") + type + "</TYPE><ID>1</ID>" + tags +
                                        "</OBJECT>"));
             ASSERT_EQ(wt::widgetCount(), 1u);
-            operate();
+            GuiObject* w = wt::widget<GuiObject>();
+            EXPECT_TRUE(finite(w));
+            operatePointer();
+            // What the file and the pointer gave is finite, whatever the tags said.
+            for (const Report& r : wt::reports()) EXPECT_TRUE(finite(r)) << "kind " << r.kind;
+            pushEverything();
+            // Still working after all that: a press inside a real control is
+            // taken and its release ends it; its own kind of value is taken.
+            if (w->controlWidth > 0 && w->controlHeight > 0) {
+                const int cx = int(w->left + (w->controlX + w->controlRight) / 2);
+                const int cy = int(w->top + (w->controlY + w->controlBottom) / 2);
+                wt::press(cx, cy);
+                EXPECT_TRUE(w->pressed);
+                wt::drag(cx + 5, cy + 3);
+                wt::release(cx + 5, cy + 3);
+                EXPECT_FALSE(w->pressed);
+            }
+            expectTakesItsOwnValue(w);
             testing::internal::GetCapturedStdout();
+            EXPECT_TRUE(finite(w));
             for (const Report& r : wt::reports()) EXPECT_EQ(r.id, 1);
         }
     }
@@ -93,10 +195,14 @@ TEST(Robustness, RebuildFromInsideAReportFreesNothingInUse) {
                                "</OBJECT></UI>");
     for (const char* w : widgets) {
         SCOPED_TRACE(w);
+        int rebuilds = 0;
         for (int step = 0; step < 4; ++step) {
             ASSERT_TRUE(wt::buildPanel(w));
+            ASSERT_EQ(wt::widgetCount(), 1u);
             bool rebuilt = false;
+            size_t reportsSeen = 0;
             wt::listener().hook = [&](const Report&) {
+                ++reportsSeen;
                 if (!rebuilt) rebuilt = Gui::Instance(nullptr)->buildFromXml("other.xml");
             };
             float half = 0.5f;
@@ -114,7 +220,16 @@ TEST(Robustness, RebuildFromInsideAReportFreesNothingInUse) {
             }
             wt::release(0, 0);
             wt::listener().hook = nullptr;
+            // The first report rebuilt the interface: the other file's one
+            // empty panel is what is left.
+            EXPECT_EQ(rebuilt, reportsSeen > 0) << "step " << step;
+            if (rebuilt) {
+                ++rebuilds;
+                EXPECT_EQ(Gui::Instance(nullptr)->panels.size(), 1u);
+                EXPECT_EQ(wt::widgetCount(), 0u);
+            }
         }
+        EXPECT_GT(rebuilds, 0) << "some step made the widget report";
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "GuiSwitch.h"
 #include "widget_support.h"
 
@@ -34,6 +36,43 @@ TEST(Switch, PointerPicksTheNearestPositionWithinTheRange) {
         EXPECT_EQ(wt::reports()[0].length, 4);
         EXPECT_EQ(wt::reports()[0].i, c.expected);
     }
+}
+
+// With MIN >= 0 the position is int(range * fx + MIN + 0.5) in single
+// precision, halves included: the sum's own rounding decides them.
+TEST(Switch, PositionIsTheRoundedSingleSumForNonNegativeRanges) {
+    // The worked case: 11 * (13 / 22) is 6.5 short by a rounding error, and
+    // 6.5 + 2 + 0.5 rounds to 9 where rounding the offset first gives 8.
+    ASSERT_TRUE(wt::buildPanel("<OBJECT><TYPE>SWITCH</TYPE><ID>4</ID><WIDTH>22</WIDTH><HEIGHT>20</HEIGHT>"
+                               "<MIN>2</MIN><MAX>13</MAX><VALUE>0</VALUE></OBJECT>"));
+    wt::clearReports();
+    wt::press(13, 10);
+    wt::release(13, 10);
+    ASSERT_EQ(wt::reports().size(), 1u);
+    EXPECT_EQ(wt::reports()[0].i, 9);
+
+    // Every pointer position of many strips, against the formula.
+    int halves = 0, checked = 0;
+    for (int width = 1; width <= 40; ++width) {
+        for (int min = 0; min <= 12; ++min) {
+            for (int max = min; max <= min + 24; ++max) {
+                GuiSwitch sw;
+                sw.init(4, "", 0, 0, width, 20, min, max, -1, nullptr);
+                for (int x = 0; x <= width; ++x) {
+                    const float fx = float(x) / float(width);
+                    const float offset = float(max - min) * fx;
+                    const int want = int(offset + float(min) + 0.5f);
+                    sw.mousePressed(x, 10, 0);
+                    sw.mouseReleased(x, 10, 0);
+                    if (std::floor(offset + 0.5f) + float(min) != float(want)) ++halves;
+                    ++checked;
+                    ASSERT_EQ(sw.value, want) << "width " << width << " range " << min << ".." << max << " x " << x;
+                }
+            }
+        }
+    }
+    EXPECT_GT(halves, 0) << "the sweep holds positions where the two roundings differ";
+    EXPECT_GT(checked, 100000);
 }
 
 TEST(Switch, StayingInOneCellReportsOnce) {

@@ -193,11 +193,14 @@ class FakeBoard(threading.Thread):
     """Answers on the master side of a pseudo-terminal as a Firmata board would:
     once analog reporting is asked for, reports the six analog pins."""
 
-    def __init__(self, seed, stop):
+    def __init__(self, seed, stop, folder):
         super().__init__(daemon=True)
         self.master, self.slave = os.openpty()
         tty.setraw(self.slave)
-        self.path = os.ttyname(self.slave)
+        # The mixer opens a link, removed at the unplugging: it tries the path
+        # again every 2 s, and the terminal's own name may soon be another process's.
+        self.path = os.path.join(folder, "board")
+        os.symlink(os.ttyname(self.slave), self.path)
         self.stop = stop
         self.unplug = threading.Event()
         self.rng = random.Random(seed)
@@ -242,6 +245,10 @@ class FakeBoard(threading.Thread):
                     pass
         if self.unplug.is_set():
             self.unplugged = True
+        try:
+            os.unlink(self.path)
+        except OSError:
+            pass
         for fd in (self.master, self.slave):
             try:
                 os.close(fd)
@@ -408,7 +415,7 @@ def main():
     data = make_data(os.path.abspath(args.data), root)
     recordings = os.path.join(data, "_videos", "_Recordings")
     stop = threading.Event()
-    board = FakeBoard(seed + 1, stop)
+    board = FakeBoard(seed + 1, stop, root)
     port = free_udp_port()
     env = dict(os.environ, LUNARDE_DATA=data + "/", LUNARDE_OSC_PORT=str(port), LUNARDE_SERIAL=board.path,
                LUNARDE_CAMERA="lavfi:testsrc2=s=320x240:r=15")
@@ -571,12 +578,15 @@ def main():
     files = sorted(f for f in os.listdir(recordings) if f.startswith("LNrec") and f.endswith(".mov"))
     lines = console_lines(console)
     finished = [l for l in lines if re.match(r"recording .*LNrec.*\.mov: \d+ frames", l)]
-    notes.append("recordings: %d started, %d files, %d finished lines" % (starts, len(files), len(finished)))
+    # A recording stopped before its first frame (a size key in the same frame) leaves no file.
+    removed = [l for l in lines if re.match(r"recording .*LNrec.*\.mov: no frame recorded", l)]
+    notes.append("recordings: %d started, %d files, %d finished lines, %d without a frame"
+                 % (starts, len(files), len(finished), len(removed)))
     if starts < 1:
         fail("no recording was started")
-    if len(files) != starts:
+    if len(files) + len(removed) != starts:
         fail("%d recordings started but %d files in _Recordings: %s" % (starts, len(files), files))
-    if len(finished) != starts:
+    if len(finished) + len(removed) != starts:
         fail("%d recordings started but %d finished on the console" % (starts, len(finished)))
     written = {}
     for l in finished:

@@ -1,7 +1,9 @@
 // The mixer with a fake Firmata board on a pseudo-terminal: reporting asked
 // once when the board is ready, pins that have not reported left alone, each
 // kind of patch at the readings 0, 512 and 1023, and a board that goes away.
+#include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "mixer_fixture.h"
 
@@ -124,7 +126,25 @@ TEST_F(MixerArduino, PatchTable) {
          {{8, F, 5}}},
         {"layerSpeed1", 2, 512, [&](testApp& a) { EXPECT_FLOAT_EQ(a.speed[0], float(5.0 * half)); },
          {{8, F, float(5.0 * half)}}},
-        {"layerVolume2", 0, 1023, [](testApp& a) { EXPECT_FLOAT_EQ(a.volume[1], 100.0f); }, {{41, F, 100}}},
+        // The whole travel is silent to full, on the clip heard (the current page's).
+        {"layerVolume2", 0, 1023,
+         [](testApp& a) {
+             EXPECT_FLOAT_EQ(a.volume[1], 256.0f);
+             EXPECT_EQ(a.LNcurrentPlayer(2)->getVolume(), 256);
+         },
+         {{41, F, 256}}},
+        {"layerVolume2", 0, 0,
+         [](testApp& a) {
+             EXPECT_FLOAT_EQ(a.volume[1], 0.0f);
+             EXPECT_EQ(a.LNcurrentPlayer(2)->getVolume(), 0);
+         },
+         {{41, F, 0}}},
+        {"layerVolume3", 0, 512,
+         [&](testApp& a) {
+             EXPECT_FLOAT_EQ(a.volume[2], float(256.0 * half));
+             EXPECT_EQ(a.LNcurrentPlayer(3)->getVolume(), int(256.0 * half));
+         },
+         {{42, F, float(256.0 * half)}}},
         {"layerPlayhead3", 0, 512, [](testApp&) {}, {{26, F, float(half)}}},
         {"masterFader", 4, 512, [&](testApp& a) { EXPECT_FLOAT_EQ(a.masterFade, float(half)); },
          {{93, F, float(100.0 * half)}}},
@@ -163,6 +183,26 @@ TEST_F(MixerArduino, PatchTable) {
     }
 }
 
+// The knob acts on the clip heard, whatever page the layer plays; the other
+// pages take the layer's volume when they become current.
+TEST_F(MixerArduino, VolumePatchActsOnTheCurrentPage) {
+    makeReady();
+    for (auto& p : app->pinPatch) p.clear();
+    app->pinPatch[2] = "layerVolume3";
+    app->currentPage[2] = 2;
+    reading(2, 300);
+    app->LNarduinoUpdate();
+    const int v = int(256.0 * 300 / 1023.0);
+    EXPECT_EQ(app->LNcurrentPlayer(3)->getVolume(), v);
+    EXPECT_EQ(app->LNslotPlayer(0 * 4 + 2)->getVolume(), 256);
+    EXPECT_EQ(app->LNslotPlayer(3 * 4 + 2)->getVolume(), 256);
+    app->pinPatch[2].clear();
+    app->selectedLayer = 3;
+    app->keyPressed(OF_KEY_PAGE_DOWN);   // page 3 becomes current
+    EXPECT_EQ(app->currentPage[2], 3);
+    EXPECT_EQ(app->LNcurrentPlayer(3)->getVolume(), v);
+}
+
 TEST_F(MixerArduino, HigherPinWinsAndOscIsOverriddenAtTheNextUpdate) {
     if (!iotest::haveOscsend()) GTEST_SKIP() << "oscsend not installed";
     makeReady();
@@ -193,12 +233,116 @@ TEST_F(MixerArduino, BoardThatGoesAwayLeavesTheMixerRunning) {
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("has gone"), std::string::npos) << out;
     EXPECT_FALSE(app->arduino.isConnected());
-    // The last reading stays and is applied again.
+    // Its last reading no longer overrides the opacity.
     app->opacity[0] = 0.2f;
     app->update();
+    EXPECT_FLOAT_EQ(app->opacity[0], 0.2f);
+    // Whole frames, drawing included (the first builds the panels). The clock
+    // stays short of a reopen attempt: the pseudo-terminal's name may already
+    // belong to another process's (the reopening has its own test, on a path of its own).
+    ArduinoClock::ms() += 1500;
+    ofAppStep(3);
+    app->opacity[0] = 0.2f;
+    ofAppStep(2);
+    EXPECT_FLOAT_EQ(app->opacity[0], 0.2f);
+}
+
+// The board's device as a link to a pseudo-terminal that is removed and made
+// anew, as a USB serial board unplugged and plugged in again at the same path.
+struct PluggableBoard {
+    std::string path = "/tmp/lunarde-mixer-board-" + std::to_string(::getpid());
+    std::unique_ptr<iotest::FakeBoard> fake;
+    bool plug() {
+        fake.reset(new iotest::FakeBoard());
+        ::unlink(path.c_str());
+        return fake->ok() && ::symlink(fake->slaveName().c_str(), path.c_str()) == 0;
+    }
+    void unplug() {
+        ::unlink(path.c_str());
+        fake.reset();
+    }
+};
+
+PluggableBoard& pluggable() {
+    static PluggableBoard b;
+    return b;
+}
+
+class MixerReplugged : public iotest::MixerFixture {
+protected:
+    std::string serialDevice() override { return pluggable().path; }
+    void SetUp() override {
+        ASSERT_TRUE(pluggable().plug());
+        MixerFixture::SetUp();
+        pluggable().fake->releaseSlave();
+    }
+    void TearDown() override {
+        MixerFixture::TearDown();
+        pluggable().unplug();
+    }
+    void reading(int pin, int value) {
+        pluggable().fake->send(analogMessage(pin, value));
+        ASSERT_TRUE(iotest::waitFor([&] {
+            app->LNarduinoUpdate();
+            return app->arduino.getAnalog(pin) == value;
+        })) << "reading " << value << " on pin " << pin << " did not arrive";
+    }
+};
+
+TEST_F(MixerReplugged, BoardPluggedInAgainIsReopenedAndDrivesItsPatchesAgain) {
+    ArduinoClock::ms() += 4000;
+    app->LNarduinoUpdate();
+    EXPECT_EQ(pluggable().fake->received(), (Bytes{0xC0, 2, 0xC1, 2, 0xC2, 2, 0xC3, 2, 0xC4, 2, 0xC5, 2}));
+    reading(0, 700);
     EXPECT_FLOAT_EQ(app->opacity[0], 700.0f / 1023.0f);
-    ofAppStep(3);   // whole frames, drawing included
-    EXPECT_FLOAT_EQ(app->opacity[0], 700.0f / 1023.0f);
+
+    pluggable().unplug();
+    testing::internal::CaptureStdout();
+    // Gone: frames go on, its reading no longer overrides the opacity, and
+    // the attempts to reopen a device that is not there say nothing.
+    app->opacity[0] = 0.2f;
+    for (int k = 0; k < 20; k++) {
+        ArduinoClock::ms() += 500;
+        app->update();
+        EXPECT_FLOAT_EQ(app->opacity[0], 0.2f) << "frame " << k;
+    }
+    std::string gone = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::count(gone.begin(), gone.end(), '\n'), 1) << gone;
+    EXPECT_NE(gone.find("has gone"), std::string::npos) << gone;
+
+    // Plugged in again: reopened within 2 seconds, with one line.
+    ASSERT_TRUE(pluggable().plug());
+    testing::internal::CaptureStdout();
+    bool back = false;
+    for (int k = 0; k < 5 && !back; k++) {
+        ArduinoClock::ms() += 500;
+        app->LNarduinoUpdate();
+        back = app->arduino.isConnected();
+    }
+    std::string reopened = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(back) << "not reopened within 2.5 s";
+    pluggable().fake->releaseSlave();
+    EXPECT_EQ(std::count(reopened.begin(), reopened.end(), '\n'), 1) << reopened;
+    EXPECT_NE(reopened.find(pluggable().path), std::string::npos) << reopened;
+    EXPECT_FALSE(app->analogReportingSent);
+
+    // The handshake again: the 4-second wait, then the request for reports, once.
+    ArduinoClock::ms() += 3999;
+    app->LNarduinoUpdate();
+    EXPECT_TRUE(pluggable().fake->received().empty()) << "asked before the board was ready";
+    ArduinoClock::ms() += 1;
+    app->LNarduinoUpdate();
+    EXPECT_EQ(pluggable().fake->received(), (Bytes{0xC0, 2, 0xC1, 2, 0xC2, 2, 0xC3, 2, 0xC4, 2, 0xC5, 2}));
+    EXPECT_FLOAT_EQ(app->opacity[0], 0.2f) << "a pin that has not reported since drives nothing";
+    for (int k = 0; k < 3; k++) app->update();
+    EXPECT_TRUE(pluggable().fake->received().empty()) << "asked again";
+
+    // Readings resume.
+    reading(0, 300);
+    EXPECT_FLOAT_EQ(app->opacity[0], 300.0f / 1023.0f);
+    app->opacity[0] = 0.9f;
+    app->update();
+    EXPECT_FLOAT_EQ(app->opacity[0], 300.0f / 1023.0f);
 }
 
 }  // namespace

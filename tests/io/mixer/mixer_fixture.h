@@ -17,7 +17,7 @@ namespace iotest {
 struct Push {
     int id;
     int kind;
-    float value;   // the float, or the int as a float
+    float value;   // the float, or the int or bool as a float
 };
 
 // Every push, whoever holds the probe at the moment (a rebuild frees it).
@@ -35,6 +35,7 @@ public:
         Push p{id, valueKind, 0};
         if (valueKind == kGui_Value_Float) p.value = *static_cast<float*>(data);
         if (valueKind == kGui_Value_Int) p.value = float(*static_cast<int*>(data));
+        if (valueKind == kGui_Value_Bool) p.value = *static_cast<unsigned char*>(data) ? 1.0f : 0.0f;
         pushLog().push_back(p);
         if (onPush) onPush(p);
         return false;

@@ -67,7 +67,10 @@ TEST_F(MixerOsc, AddressSpaceTable) {
         {"/layer1", "", {}, [](testApp& a) { EXPECT_EQ(a.selectedLayer, 1); }, {}},
         {"/layer1/opacity", "f", {"0.25"}, [](testApp& a) { EXPECT_FLOAT_EQ(a.opacity[0], 0.25f); }, {{16, F, 0.25f}}},
         {"/layer4/opacity", "i", {"0"}, [](testApp& a) { EXPECT_FLOAT_EQ(a.opacity[3], 0.0f); }, {{19, F, 0}}},
-        {"/layer2/opacity", "s", {"half"}, [](testApp& a) { EXPECT_FLOAT_EQ(a.opacity[1], 0.0f); }, {{17, F, 0}}},
+        // A needed number missing, or text in its place: the message changes nothing.
+        {"/layer2/opacity", "s", {"half"}, [](testApp& a) { EXPECT_FLOAT_EQ(a.opacity[1], 0.6f); }, {},
+         [](testApp& a) { a.opacity[1] = 0.6f; }},
+        {"/layer2/opacity", "", {}, [](testApp& a) { EXPECT_FLOAT_EQ(a.opacity[1], 0.6f); }, {}},
         {"/layer4/speed", "f", {"-0.2"},
          [](testApp& a) {
              EXPECT_FLOAT_EQ(a.speed[3], -1.0f);
@@ -81,7 +84,7 @@ TEST_F(MixerOsc, AddressSpaceTable) {
         {"/layer2/step", "f", {"0"}, [](testApp& a) { EXPECT_EQ(a.stepPeriod[1], 0u); }, {{49, F, 0}}},
         {"/layer3/step", "f", {"-1"}, [](testApp& a) { EXPECT_EQ(a.stepPeriod[2], 0u); }, {{50, F, 0}}},
         {"/layer4/step", "f", {"1e-30"}, [](testApp& a) { EXPECT_EQ(a.stepPeriod[3], 0u); }, {{51, F, 0}}},
-        {"/layer1/step", "", {}, [](testApp& a) { EXPECT_EQ(a.stepPeriod[0], 0u); }, {{48, F, 0}}},
+        {"/layer1/step", "", {}, [](testApp& a) { EXPECT_EQ(a.stepPeriod[0], 500u); }, {}},
         {"/layer3/blink", "f", {"0.5"}, [](testApp& a) { EXPECT_EQ(a.blinkPeriod[2], 250u); }, {{58, F, 240}}},
         {"/layer4/tempo", "f", {"1"}, [](testApp& a) { EXPECT_EQ(a.playheadPeriod[3], 125u); }, {{67, F, 480}}},
         {"/layer1/invert", "f", {"0.125"}, [](testApp& a) { EXPECT_EQ(a.invertPeriod[0], 1000u); }, {{76, F, 60}}},
@@ -127,8 +130,12 @@ TEST_F(MixerOsc, AddressSpaceTable) {
              EXPECT_FLOAT_EQ(a.stretchY, 1.0f);
          },
          {{97, F, 0.5f}, {98, F, 1.0f}}},
-        {"/layer5/feedbackXY", "f", {"0.1"}, [](testApp& a) { EXPECT_FLOAT_EQ(a.stretchY, 0.0f); },
-         {{97, F, 0.5f}, {98, F, 0}}},
+        {"/layer5/feedbackXY", "f", {"0.3"},
+         [](testApp& a) {
+             EXPECT_FLOAT_EQ(a.stretchX, 0.5f);
+             EXPECT_FLOAT_EQ(a.stretchY, 1.0f);
+         },
+         {}},
         {"/layer9/visibility", "i", {"1"}, [](testApp& a) { EXPECT_EQ(a.visibility[7], 1); }, {}},
         {"/layer6/visibility", "i", {"1"}, [](testApp& a) { EXPECT_EQ(a.visibility[5], 1); }, {}},
         {"/layer7/visibility", "i", {"7"}, [](testApp& a) { EXPECT_EQ(a.visibility[6], 1); }, {}},
@@ -137,7 +144,7 @@ TEST_F(MixerOsc, AddressSpaceTable) {
         {"/layer3/visibility", "i", {"2"}, [](testApp& a) { EXPECT_EQ(a.visibility[2], 1); }, {}},
         {"/layer3/visibility", "i", {"-4"}, [](testApp& a) { EXPECT_EQ(a.visibility[2], -1); }, {}},
         {"/layer2/visibility", "f", {"1"}, [](testApp& a) { EXPECT_EQ(a.visibility[1], 1); }, {}},
-        {"/layer2/visibility", "", {}, [](testApp& a) { EXPECT_EQ(a.visibility[1], -1); }, {}},
+        {"/layer2/visibility", "", {}, [](testApp& a) { EXPECT_EQ(a.visibility[1], 1); }, {}},
         {"/layer5/visibility", "i", {"1"},
          [](testApp& a) {
              EXPECT_EQ(a.visibility[4], 1);
@@ -243,7 +250,9 @@ TEST_F(MixerOsc, RandomFolderOnZeroOnlyAndNeverWithoutFolders) {
     EXPECT_GE(app->openFolder, 0);
     EXPECT_LT(app->openFolder, app->folderCount);
     app->thumbLoading = 0;
-    send("/mov/randomDir");   // no argument reads as 0
+    send("/mov/randomDir");   // no argument: nothing to act on
+    EXPECT_EQ(app->thumbLoading, 0);
+    send("/mov/randomDir", "F");
     EXPECT_EQ(app->thumbLoading, 1);
 
     int folders = app->folderCount;
@@ -415,6 +424,248 @@ TEST_F(MixerOsc, AnyArgumentsKeepTheStateSound) {
             ASSERT_LT(app->clipIndex[s], std::max(app->pagePlayerCount[s], 1));
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Raw datagrams for what the command-line client cannot send.
+std::string blobMessage(const char* address) {
+    char buf[256];
+    osc::OutboundPacketStream s(buf, sizeof buf);
+    const char data[3] = {1, 2, 3};
+    s << osc::BeginMessage(address) << osc::Blob(data, 3) << osc::EndMessage;
+    return std::string(s.Data(), s.Size());
+}
+
+// An address alone, as older senders send it: no type tags at all.
+std::string untypedMessage(const std::string& address) {
+    std::string bytes = address;
+    bytes.append(4 - address.size() % 4, '\0');
+    return bytes;
+}
+
+// Each kind of address (one float, one int, two floats, none, the learn
+// address and one that acts on 0) against every kind of argument, sent by
+// the real client or, for blobs and untyped messages, a raw socket.
+TEST_F(MixerOsc, EveryNumericKindIsReadAsItsValueAndOthersChangeNothing) {
+    const float big = std::numeric_limits<float>::max();
+    struct Case {
+        const char* address;
+        std::string types;
+        std::vector<std::string> values;
+        std::string raw;   // sent as is when not empty
+        std::function<void(testApp&)> before;
+        std::function<void(testApp&)> check;
+        std::vector<Push> pushes;
+    };
+    auto opacityAt = [](float v) { return [v](testApp& a) { EXPECT_FLOAT_EQ(a.opacity[2], v); }; };
+    auto opacityFrom = [](testApp& a) { a.opacity[2] = 0.3f; };
+    auto shown = [](testApp& a) { a.visibility[2] = 1; };
+    auto hidden = [](testApp& a) { a.visibility[2] = -1; };
+    auto visibilityIs = [](int v) { return [v](testApp& a) { EXPECT_EQ(a.visibility[2], v); }; };
+    auto stretchFrom = [](testApp& a) { a.stretchX = a.stretchY = 0.25f; };
+    auto stretchIs = [](float x, float y) {
+        return [x, y](testApp& a) {
+            EXPECT_FLOAT_EQ(a.stretchX, x);
+            EXPECT_FLOAT_EQ(a.stretchY, y);
+        };
+    };
+    auto layerOne = [](testApp& a) { a.selectedLayer = 1; };
+    auto selected = [](int L) { return [L](testApp& a) { EXPECT_EQ(a.selectedLayer, L); }; };
+    auto unarmed = [](testApp& a) { for (bool& b : a.learnPin) b = false; };
+    auto armed = [](int pin) {
+        return [pin](testApp& a) {
+            for (int k = 0; k < 6; k++) EXPECT_EQ(a.learnPin[k], k == pin) << "pin " << k;
+        };
+    };
+    auto notLoading = [](testApp& a) { a.thumbLoading = 0; };
+    auto loading = [](int v) { return [v](testApp& a) { EXPECT_EQ(a.thumbLoading, v); }; };
+
+    const std::vector<Case> cases = {
+        {"/layer3/opacity", "i", {"0"}, "", opacityFrom, opacityAt(0), {{18, F, 0}}},
+        {"/layer3/opacity", "f", {"0.5"}, "", opacityFrom, opacityAt(0.5f), {{18, F, 0.5f}}},
+        {"/layer3/opacity", "d", {"0.5"}, "", opacityFrom, opacityAt(0.5f), {{18, F, 0.5f}}},
+        {"/layer3/opacity", "d", {"0.75"}, "", opacityFrom, opacityAt(0.75f), {{18, F, 0.75f}}},
+        {"/layer3/opacity", "h", {"1"}, "", opacityFrom, opacityAt(1), {{18, F, 1}}},
+        {"/layer3/opacity", "T", {}, "", opacityFrom, opacityAt(1), {{18, F, 1}}},
+        {"/layer3/opacity", "F", {}, "", opacityFrom, opacityAt(0), {{18, F, 0}}},
+        {"/layer3/opacity", "d", {"1e300"}, "", opacityFrom, opacityAt(big), {{18, F, big}}},
+        {"/layer3/opacity", "s", {"0.5"}, "", opacityFrom, opacityAt(0.3f), {}},
+        {"/layer3/opacity", "S", {"0.5"}, "", opacityFrom, opacityAt(0.3f), {}},
+        {"/layer3/opacity", "N", {}, "", opacityFrom, opacityAt(0.3f), {}},
+        {"/layer3/opacity", "c", {"a"}, "", opacityFrom, opacityAt(0.3f), {}},
+        {"/layer3/opacity", "", {}, "", opacityFrom, opacityAt(0.3f), {}},
+        {"/layer3/opacity", "", {}, blobMessage("/layer3/opacity"), opacityFrom, opacityAt(0.3f), {}},
+        {"/layer3/opacity", "", {}, untypedMessage("/layer3/opacity"), opacityFrom, opacityAt(0.3f), {}},
+        {"/layer3/opacity", "sf", {"x", "0.5"}, "", opacityFrom, opacityAt(0.3f), {}},
+        {"/layer3/opacity", "fs", {"0.5", "x"}, "", opacityFrom, opacityAt(0.5f), {{18, F, 0.5f}}},
+
+        {"/layer3/visibility", "d", {"0"}, "", shown, visibilityIs(-1), {}},
+        {"/layer3/visibility", "d", {"1"}, "", hidden, visibilityIs(1), {}},
+        {"/layer3/visibility", "h", {"0"}, "", shown, visibilityIs(-1), {}},
+        {"/layer3/visibility", "h", {"5"}, "", hidden, visibilityIs(1), {}},
+        {"/layer3/visibility", "T", {}, "", hidden, visibilityIs(1), {}},
+        {"/layer3/visibility", "F", {}, "", shown, visibilityIs(-1), {}},
+        {"/layer3/visibility", "s", {"0"}, "", shown, visibilityIs(1), {}},
+        {"/layer3/visibility", "N", {}, "", shown, visibilityIs(1), {}},
+        {"/layer3/visibility", "", {}, "", shown, visibilityIs(1), {}},
+        {"/layer3/visibility", "", {}, blobMessage("/layer3/visibility"), shown, visibilityIs(1), {}},
+        {"/layer3/visibility", "", {}, untypedMessage("/layer3/visibility"), shown, visibilityIs(1), {}},
+
+        {"/layer5/feedbackXY", "dd", {"0.1", "0.2"}, "", stretchFrom, stretchIs(0.5f, 1.0f),
+         {{97, F, 0.5f}, {98, F, 1.0f}}},
+        {"/layer5/feedbackXY", "hT", {"1"}, "", stretchFrom, stretchIs(5, 5), {{97, F, 5}, {98, F, 5}}},
+        {"/layer5/feedbackXY", "fs", {"0.1", "x"}, "", stretchFrom, stretchIs(0.25f, 0.25f), {}},
+        {"/layer5/feedbackXY", "fN", {"0.1"}, "", stretchFrom, stretchIs(0.25f, 0.25f), {}},
+        {"/layer5/feedbackXY", "f", {"0.1"}, "", stretchFrom, stretchIs(0.25f, 0.25f), {}},
+
+        // A page address reads no argument: whatever comes with it, it selects.
+        {"/layer3", "", {}, "", layerOne, selected(3), {}},
+        {"/layer3", "s", {"x"}, "", layerOne, selected(3), {}},
+        {"/layer3", "", {}, blobMessage("/layer3"), layerOne, selected(3), {}},
+        {"/layer3", "", {}, untypedMessage("/layer3"), layerOne, selected(3), {}},
+
+        {"/arduino/learn", "i", {"2"}, "", unarmed, armed(2), {}},
+        {"/arduino/learn", "h", {"3"}, "", unarmed, armed(3), {}},
+        {"/arduino/learn", "d", {"4"}, "", unarmed, armed(4), {}},
+        {"/arduino/learn", "f", {"5.9"}, "", unarmed, armed(5), {}},
+        {"/arduino/learn", "T", {}, "", unarmed, armed(1), {}},
+        {"/arduino/learn", "F", {}, "", unarmed, armed(0), {}},
+        {"/arduino/learn", "s", {"2"}, "", unarmed, armed(-1), {}},
+        {"/arduino/learn", "", {}, "", unarmed, armed(-1), {}},
+        {"/arduino/learn", "i", {"6"}, "", unarmed, armed(-1), {}},
+        {"/arduino/learn", "i", {"-1"}, "", unarmed, armed(-1), {}},
+
+        {"/mov/randomDir", "F", {}, "", notLoading, loading(1), {}},
+        {"/mov/randomDir", "d", {"0"}, "", notLoading, loading(1), {}},
+        {"/mov/randomDir", "T", {}, "", notLoading, loading(0), {}},
+        {"/mov/randomDir", "", {}, "", notLoading, loading(0), {}},
+        {"/mov/randomDir", "s", {"0"}, "", notLoading, loading(0), {}},
+    };
+    ASSERT_GT(app->folderCount, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.address) + " " + (c.raw.empty() ? c.types : "(raw " + std::to_string(c.raw.size()) +
+                                                                     " bytes)") +
+                     (c.values.empty() ? "" : " " + c.values[0]));
+        c.before(*app);
+        pushLog().clear();
+        if (c.raw.empty()) {
+            send(c.address, c.types, c.values);
+        } else {
+            ASSERT_TRUE(iotest::sendUdp(port, c.raw));
+            drain();
+        }
+        c.check(*app);
+        // Only the pushes of the message: the learn buttons are shown at the next board step.
+        expectPushes(c.pushes);
+    }
+    for (bool& b : app->learnPin) b = false;
+}
+
+// A clock for the console-line limits, stepped by hand.
+struct LineClock {
+    uint64_t ms = 1000000;
+    LineClock() { ofxOscSetClock([this] { return ms; }); }
+    ~LineClock() { ofxOscSetClock(nullptr); }
+};
+
+long linesWith(const std::string& out, const std::string& text) {
+    long n = 0;
+    for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + text.size())) n++;
+    return n;
+}
+
+TEST_F(MixerOsc, AFloodOfUnusableArgumentsGivesOneLineEveryFewSecondsWithACount) {
+    LineClock clock;
+    app->opacity[0] = 0.4f;
+    app->stepPeriod[1] = 500;
+    app->visibility[2] = 1;
+    const uint64_t before = ofxOscUnusableCount();
+    // 3000 messages in bundles: text, missing and blob arguments to three kinds of address.
+    const int bundles = 30, perBundle = 100;
+    std::vector<char> buf(16384);
+    testing::internal::CaptureStderr();
+    for (int b = 0; b < bundles; b++) {
+        osc::OutboundPacketStream s(buf.data(), buf.size());
+        s << osc::BeginBundleImmediate;
+        const char data[2] = {0, 1};
+        for (int k = 0; k < perBundle; k++) {
+            switch (k % 3) {
+            case 0: s << osc::BeginMessage("/layer1/opacity") << "half" << osc::EndMessage; break;
+            case 1: s << osc::BeginMessage("/layer2/step") << osc::EndMessage; break;
+            default: s << osc::BeginMessage("/layer3/visibility") << osc::Blob(data, 2) << osc::EndMessage; break;
+            }
+        }
+        s << osc::EndBundle;
+        sendRaw(s, size_t(perBundle));
+    }
+    std::string flood = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(linesWith(flood, "\n"), 1) << flood.substr(0, 3000);
+    EXPECT_EQ(linesWith(flood, "ofxOscMessage: "), 1);
+    EXPECT_NE(flood.find("changes nothing"), std::string::npos) << flood;
+    EXPECT_EQ(ofxOscUnusableCount(), before + uint64_t(bundles * perBundle));
+    EXPECT_FLOAT_EQ(app->opacity[0], 0.4f);
+    EXPECT_EQ(app->stepPeriod[1], 500u);
+    EXPECT_EQ(app->visibility[2], 1);
+
+    // The next line comes only after the interval, and tells the count so far.
+    clock.ms += 4999;
+    testing::internal::CaptureStderr();
+    send("/layer1/opacity", "s", {"x"});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    clock.ms += 1;
+    testing::internal::CaptureStderr();
+    send("/layer2/speed");
+    std::string later = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(linesWith(later, "\n"), 1) << later;
+    EXPECT_NE(later.find(std::to_string(before + uint64_t(bundles * perBundle) + 2) + " message(s)"),
+              std::string::npos) << later;
+    EXPECT_NE(later.find("/layer2/speed"), std::string::npos) << later;
+}
+
+// The mixer told to listen on 127.0.0.1 only.
+class MixerOscLocal : public iotest::MixerFixture {
+protected:
+    std::string started;
+    void SetUp() override {
+        setenv("LUNARDE_OSC_ADDRESS", "127.0.0.1", 1);
+        testing::internal::CaptureStdout();
+        MixerFixture::SetUp();
+        started = testing::internal::GetCapturedStdout();
+    }
+    void TearDown() override {
+        unsetenv("LUNARDE_OSC_ADDRESS");
+        MixerFixture::TearDown();
+    }
+};
+
+TEST_F(MixerOscLocal, AnotherLocalAddressIsNotHeard) {
+    EXPECT_EQ(app->oscAddress, "127.0.0.1");
+    EXPECT_EQ(app->oscReceiver.getBoundAddress(), "127.0.0.1");
+    EXPECT_NE(started.find("listening for osc messages on port " + std::to_string(port) + " at 127.0.0.1\n"),
+              std::string::npos) << started;
+    auto opacity = [](float v) {
+        char buf[64];
+        osc::OutboundPacketStream s(buf, sizeof buf);
+        s << osc::BeginMessage("/layer1/opacity") << v << osc::EndMessage;
+        return std::string(s.Data(), s.Size());
+    };
+    app->opacity[0] = 1.0f;
+    // 127.0.0.2 is this machine too, on the loopback; so is ::1.
+    ASSERT_TRUE(iotest::sendUdpTo("127.0.0.2", port, opacity(0.2f)));
+    ASSERT_TRUE(iotest::sendUdpTo("::1", port, opacity(0.3f)));
+    ASSERT_TRUE(iotest::sendUdpTo("127.0.0.1", port, opacity(0.5f)));
+    // One socket reads in order: had the first two been heard, they would be queued before it.
+    ASSERT_TRUE(iotest::waitFor([&] { return app->oscReceiver.getNumWaitingMessages() >= 1; }));
+    EXPECT_EQ(app->oscReceiver.getNumWaitingMessages(), 1u);
+    pushLog().clear();
+    app->LNoscUpdate();
+    EXPECT_FLOAT_EQ(app->opacity[0], 0.5f);
+    ASSERT_EQ(pushLog().size(), 1u);
+    EXPECT_FLOAT_EQ(pushLog()[0].value, 0.5f);
+    EXPECT_EQ(app->oscReceiver.droppedCount(), 0u);
 }
 
 }  // namespace
