@@ -204,12 +204,27 @@ protected:
         settle();
         frameTime = std::time(nullptr);
         ofAppStep(1);
+        picturesAtDraw = pictures();
     }
-    void settle() {
+    std::vector<ofVideoPlayer*> allPlayers() {
         std::vector<ofVideoPlayer*> players;
         for (int s = 0; s < PAGE_SLOT_COUNT; s++)
             for (int i = 0; i < app->pagePlayerCount[s]; i++) players.push_back(&app->pagePlayers[s][i]);
         for (int i = 0; i < app->thumbPlayerCount; i++) players.push_back(&app->thumbPlayers[i]);
+        players.push_back(&app->thumbFiller);
+        return players;
+    }
+    // The pictures the players hold: a whole repaint that finds others than
+    // the frame drew (a movie the frame began to open has brought its first
+    // picture meanwhile) shows a later state, not the same one.
+    std::vector<unsigned long> pictures() {
+        std::vector<unsigned long> stamps;
+        for (ofVideoPlayer* p : allPlayers()) stamps.push_back(p->getTextureStamp());
+        return stamps;
+    }
+    std::vector<unsigned long> picturesAtDraw;
+    void settle() {
+        std::vector<ofVideoPlayer*> players = allPlayers();
         int quiet = 0;
         for (int round = 0; round < 400 && quiet < 10; round++) {
             std::this_thread::sleep_for(std::chrono::milliseconds(6));
@@ -245,6 +260,8 @@ protected:
         app->LNredrawAll();
         ofAppRedraw();
         Image whole = windowImage();
+        // The next frame shows the new picture and is compared again.
+        if (pictures() != picturesAtDraw) return;
         // The wall clock's seconds may have turned between the two draws.
         bool clockTurned = std::time(nullptr) != frameTime;
         std::string d = clockTurned ? difference(shown, whole, 300, 740, 400, 775) : difference(shown, whole);
@@ -325,10 +342,14 @@ TEST_F(Redraw, EveryFrameOfAScriptedShowEqualsAWholeRepaint) {
     ASSERT_TRUE(app->partialRedraw);
     int cellX = 10 + 30, cellY = 200 + 25;   // centre of the first grid cell
     // The moving clips into the browser and onto the four layers.
+    // The loader opens a thumbnail on frames whose random draw is high.
     step("open the moving folder", [&] {
+        randomFraction = 0.9f;
         app->openFolder = folderIndex("moving");
         app->LNchangeFolderStepPrepare();
     }, 4);
+    randomFraction = 0.5f;
+    ASSERT_EQ(app->thumbLoading, 0) << "the folder's thumbnails are not all loaded";
     for (int L = 1; L <= 4; L++) {
         step("layer " + std::to_string(L) + " selected", [&] { click(500, 192 * (L - 1) + 150); });
         step("a clip onto layer " + std::to_string(L), [&] { click(cellX + 70 * (L % 3), cellY); }, 2);
