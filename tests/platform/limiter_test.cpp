@@ -31,14 +31,23 @@ LoopRun runProbe(int rate, double drawMs, double seconds) {
 TEST(FrameLimiter, LateFramesAreNotHeldBack) {
     if (!testsupport::hasDisplay()) GTEST_SKIP() << "needs an X display";
     // Draws of 40 ms against a 60 fps period: every frame is late, so the
-    // limiter must add no wait of its own (one of a whole period after each
-    // late frame would be 17 ms). What lies between the frames' work is
-    // presenting and window events only, under 12 ms on a busy machine.
-    LoopRun r = runProbe(60, 40, 2.5);
-    ASSERT_GT(r.frames, 10);
-    double idlePerFrame = (r.wall - r.work) / r.frames;
-    EXPECT_LT(idlePerFrame, 0.012) << r.frames << " frames in " << r.wall << " s, " << r.work << " s of work";
-    EXPECT_GT(r.frames / r.wall, 0.75 * r.frames / r.work);
+    // limiter must add no wait of its own; one of a whole period after each
+    // late frame would be 17 ms. What else lies between the frames' work
+    // (presenting, window events) is measured with the limiter off, in turn
+    // with the runs limited, so that the machine's load weighs on both alike.
+    double idleOn = 0, idleOff = 0;
+    int framesOn = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (int rate : {60, 0}) {
+            LoopRun r = runProbe(rate, 40, 2.0);
+            ASSERT_GT(r.frames, 10) << "rate " << rate;
+            double idlePerFrame = (r.wall - r.work) / r.frames;
+            (rate ? idleOn : idleOff) += idlePerFrame / 2;
+            if (rate) framesOn += r.frames;
+        }
+    }
+    EXPECT_LT(idleOn - idleOff, 0.008) << framesOn << " limited frames: " << idleOn * 1000 << " ms idle a frame, "
+                                       << idleOff * 1000 << " ms unlimited";
 }
 
 TEST(FrameLimiter, EarlyFramesAreHeldToTheRate) {

@@ -189,10 +189,13 @@ Layout readLayout(const std::string& file) {
         if (scale) layout.headerSeconds = double(duration) / double(scale);
     }
     // moov / trak / mdia / minf / stbl / stsz
+    // Each level's list is kept while the next level is looked up in it.
     const Child* box = find(inMoov, "trak");
+    std::vector<Child> level;
     for (const char* type : {"mdia", "minf", "stbl", "stsz"}) {
         if (!box) break;
-        box = find(children(moov, box->at + box->head, box->at + box->size), type);
+        level = children(moov, box->at + box->head, box->at + box->size);
+        box = find(level, type);
     }
     if (box) layout.sampleCount = long(be32(u + box->at + 16));
     return layout;

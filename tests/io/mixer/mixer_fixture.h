@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "GuiPanel.h"
 #include "io_test_util.h"
 #include "ofAppRunner.h"
 #include "testApp.h"
@@ -27,8 +28,9 @@ inline std::vector<Push>& pushLog() {
 }
 
 // A panel placed first in the toolkit's list: it records and lets the push
-// go on to the real widgets.
-class PushProbe : public GuiObject {
+// go on to the real widgets. An empty panel, since the mixer reads every
+// entry of the list as one.
+class PushProbe : public GuiPanel {
 public:
     std::function<void(const Push&)> onPush;
     bool update(int id, int valueKind, void* data, int) override {
