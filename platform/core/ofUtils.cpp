@@ -1,6 +1,7 @@
 // Strings, the data folder, random numbers and clocks.
 #include "ofUtils.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -195,3 +196,9 @@ int ofGetHours() { return localNow().tm_hour; }
 int ofGetDay() { return localNow().tm_mday; }
 int ofGetMonth() { return localNow().tm_mon + 1; }
 int ofGetYear() { return localNow().tm_year + 1900; }
+
+void ofReleaseFreeMemory() {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    malloc_trim(0);
+#endif
+}

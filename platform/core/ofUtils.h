@@ -42,3 +42,9 @@ int ofGetYear();
 
 // Environment setting with a default.
 std::string ofGetEnv(const char* name, const std::string& fallback);
+
+// Hands the pages of freed heap blocks back to the system: glibc keeps them
+// for the process otherwise. Safe from any thread; it holds each heap's lock
+// for as long as it takes. Does nothing under a sanitizer, whose allocator
+// is not glibc's.
+void ofReleaseFreeMemory();

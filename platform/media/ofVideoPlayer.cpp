@@ -13,7 +13,6 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <malloc.h>
 #include <pthread.h>
 #include <sys/stat.h>
 
@@ -590,7 +589,7 @@ struct ofVideoPlayer::Impl {
                     if (!wake.wait_for(lock, std::chrono::seconds(2), woken)) {
                         lock.unlock();
                         avcodec_free_context(&codec);
-                        malloc_trim(0);   // else the heap keeps the freed frames for itself
+                        ofReleaseFreeMemory();   // else the heap keeps the freed frames for itself
                         lock.lock();
                     }
                     seenWake = wakeCount;
