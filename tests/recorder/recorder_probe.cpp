@@ -190,9 +190,12 @@ Layout readLayout(const std::string& file) {
     }
     // moov / trak / mdia / minf / stbl / stsz
     const Child* box = find(inMoov, "trak");
+    std::vector<Child> inBox;   // keeps the box found alive for the next step
     for (const char* type : {"mdia", "minf", "stbl", "stsz"}) {
         if (!box) break;
-        box = find(children(moov, box->at + box->head, box->at + box->size), type);
+        std::vector<Child> inner = children(moov, box->at + box->head, box->at + box->size);
+        inBox.swap(inner);
+        box = find(inBox, type);
     }
     if (box) layout.sampleCount = long(be32(u + box->at + 16));
     return layout;
