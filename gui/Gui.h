@@ -1,5 +1,8 @@
 // The toolkit root: the ordered panel list, the ISACTIVE/DOUPDATE switches,
 // the definition-file build and the routing of draw, pointer and pushes.
+// The whole toolkit is main-thread only: its elements, the shared globals and
+// document, and the listener calls all live on the thread that draws, with
+// no lock anywhere.
 #pragma once
 #include <string>
 #include <vector>

@@ -66,8 +66,11 @@ void GuiKnob::draw() {
     const float k = static_cast<float>(globals->KNOBSIZE);
     const float f = guiRatio(value - min, range);   // an empty range draws as 0
     const double degree = 0.017453292519943295;
-    const float a0 = 2.268928f;
-    const float step = static_cast<float>(static_cast<double>(f) * degree * 280.0 / 21.0);
+    const float sweep = kEndDegrees - kStartDegrees;
+    const float a0 = static_cast<float>(static_cast<double>(kStartDegrees) * degree);
+    // The filled part of the arc: the value's share of the sweep.
+    const float step =
+        static_cast<float>(static_cast<double>(f) * degree * static_cast<double>(sweep) / kArcSegments);
 
     glPushMatrix();
     glTranslatef(left, top, 0);
@@ -80,7 +83,7 @@ void GuiKnob::draw() {
     GuiGlobals::setColor(globals->SLIDERCOLOR);
     glBegin(GL_TRIANGLE_STRIP);
     float a = a0;
-    for (int i = 0; i <= 21; ++i) {
+    for (int i = 0; i <= kArcSegments; ++i) {
         glVertex2f(cx + rx * std::cos(a), cy + ry * std::sin(a));
         glVertex2f(cx + (rx - k) * std::cos(a), cy + (ry - k) * std::sin(a));
         a += step;
@@ -91,7 +94,7 @@ void GuiKnob::draw() {
     GuiGlobals::setColor(globals->HANDLECOLOR);
     ofLine(cx + rx * std::cos(a0), cy + ry * std::sin(a0),
            cx + (rx - k) * std::cos(a0), cy + (ry - k) * std::sin(a0));
-    const float av = static_cast<float>(static_cast<double>(f * 280.0f + 130.0f) * degree);
+    const float av = static_cast<float>(static_cast<double>(f * sweep + kStartDegrees) * degree);
     ofLine(cx + rx * std::cos(av), cy + ry * std::sin(av),
            cx + (rx - k) * std::cos(av), cy + (ry - k) * std::sin(av));
 
@@ -99,7 +102,7 @@ void GuiKnob::draw() {
     glTranslatef(cx, cy, 0);
     ofBeginShape();
     a = a0;
-    for (int i = 0; i <= 21; ++i) {
+    for (int i = 0; i <= kArcSegments; ++i) {
         ofVertex((rx - k) * std::cos(a), (ry - k) * std::sin(a));
         a += step;
     }

@@ -19,6 +19,13 @@ public:
     void buildFromXml() override;
     void saveToXml() override;
 
+    // The arc runs clockwise on screen (y down) from the minimum at
+    // kStartDegrees, low on the left, to the maximum at kEndDegrees, low on
+    // the right, leaving the gap at the bottom; drawn in kArcSegments steps.
+    static constexpr float kStartDegrees = 130.0f;
+    static constexpr float kEndDegrees = 410.0f;   // 50 degrees, one turn on
+    static constexpr int kArcSegments = 21;
+
     // Value text centred on (x, y), in the param font, without style offsets.
     void drawValueString(float x, float y, std::string text);
 

@@ -16,12 +16,39 @@ public:
     GuiObject& operator=(const GuiObject&) = delete;
 
     // The seven slots, in this order; every subclass overrides all of them.
+    // Pointer coordinates are in the parent's space: window pixels (origin
+    // top left) for a panel, the panel's own space (origin at its top left
+    // corner, whole pixels) for a widget. Reporting means calling the
+    // listener through report(), which may rebuild the panels from inside.
+
+    // A value pushed by the application: true when `id` is this element's
+    // (a panel: one of its widgets'), which ends the search, even when the
+    // kind or the data is not taken. Matrices and curves report the value
+    // that results; the other widgets do not report.
     virtual bool update(int id, int valueKind, void* data, int length);
+    // Draws in the parent's space (a panel moves the origin to its corner for
+    // its widgets); never reports.
     virtual void draw();
+    // The pointer moved with a button held: true when this element holds the
+    // press, which ends the search. May report the new value.
     virtual bool mouseDragged(int x, int y, int button);
+    // True when the press landed on this element's control (a panel: when
+    // one of its widgets took it), which ends the search. May report at once
+    // (most widgets handle a press as a drag).
     virtual bool mousePressed(int x, int y, int button);
+    // True when a press of this element ended here. Every panel hears every
+    // release. A momentary button or matrix reports on it, and so does a file
+    // list released over its control.
     virtual bool mouseReleased(int x, int y, int button);
+    // Called once the element is made from the definition file, with the
+    // shared document at its OBJECT: a panel builds its widgets, a widget
+    // reads what its kind adds (a switch's texts, a matrix's pads, a curve's
+    // points) and reports its starting value, so that the listener hears
+    // every element's value at build.
     virtual void buildFromXml();
+    // Writes the element into the shared document at its current position;
+    // never reports. The mixer never saves its panels: this stays so that a
+    // built panel set can be written back and compared with its file.
     virtual void saveToXml();
 
     // Geometry.

@@ -337,16 +337,24 @@ bool ofxOscParsePacket(const char* data, size_t size, std::vector<ofxOscMessage>
 // ---------------------------------------------------------------- receiver
 
 struct ofxOscReceiver::Impl {
+    // main thread: opened by setup before the receive thread starts, closed
+    // by shutdown after it is joined; the receive thread only reads them
     int fd = -1;
     int wake = -1;   // eventfd that ends the receive thread at once
     std::thread thread;
+
+    // shared with the receive thread under lock
     std::mutex lock;
     std::deque<ofxOscMessage> queue;
+
+    // written by the receive thread, read by any
     std::atomic<uint64_t> dropped{0};
+
+    // receive thread only (the limit has a lock of its own)
     ofxOscLineLimit dropLines;
 
-    void run();
-    void drop(const char* why, uint64_t count = 1);
+    void run();   // receive thread
+    void drop(const char* why, uint64_t count = 1);   // receive thread
 };
 
 void ofxOscReceiver::Impl::drop(const char* why, uint64_t count) {

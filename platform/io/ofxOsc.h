@@ -48,6 +48,11 @@ private:
     std::vector<Arg> args_;
 };
 
+// Threads: setup, shutdown, isListening, getPort and getBoundAddress are only
+// safe to call from the thread that owns the receiver (the main thread); the
+// queue (hasWaitingMessages, getNumWaitingMessages, getNextMessage) and
+// droppedCount may be read from any thread while the receiver is set up.
+// The receive thread only parses datagrams and appends to the queue.
 class ofxOscReceiver {
 public:
     ofxOscReceiver();
@@ -84,7 +89,7 @@ private:
 };
 
 // Console lines of a kind that may come in floods: the first at once, then at
-// most one every 5 seconds; each line due carries the count so far.
+// most one every 5 seconds; each line due carries the count so far. Any thread.
 class ofxOscLineLimit {
 public:
     // Counts n more; true when a line is due now (the count is then in *count).
@@ -106,7 +111,8 @@ void ofxOscReportUnusable(const ofxOscMessage& m, int index, const char* outcome
 uint64_t ofxOscUnusableCount();
 
 // Clock of the console-line limits, in milliseconds; nullptr restores the
-// steady clock (tests step it by hand).
+// steady clock (tests step it by hand). Any thread; the receive thread calls
+// the clock too.
 void ofxOscSetClock(std::function<uint64_t()> clock);
 
 // Parses one datagram (a message or a bundle, flattened in order) and appends

@@ -13,7 +13,9 @@ void initFFmpeg();
 double clockNow();
 bool clockInjected();
 
-// Sound track of one movie, played through the shared audio output.
+// Sound track of one movie, played through the shared audio output. Owned by
+// its player and only safe to call from the main thread; the track decodes on
+// a thread of its own, and the audio callback mixes it.
 class MovieSound {
 public:
     // Null when the file has no sound or no audio device is there (then one

@@ -1,6 +1,11 @@
 // Movie sound: each track decodes on its own thread into a small ring that one
 // shared PortAudio stream mixes. Pitch follows the speed (the source is
 // resampled as if its rate were rate x speed). Without a device, silence.
+//
+// Threads: the main thread (through the player) opens tracks, follows the
+// playhead and sets the volume; a decoder thread per track fills its ring; the
+// audio callback (PortAudio's thread, or the caller of pullSound in tests)
+// mixes the rings and never waits: it only tries the locks.
 #include "ofMediaInternal.h"
 
 extern "C" {
@@ -102,11 +107,15 @@ private:
     static int callback(const void*, void* out, unsigned long frames, const PaStreamCallbackTimeInfo*,
                         PaStreamCallbackFlags, void* self);
 
+    // Set once by the first available() (main thread), before any track is
+    // added; read-only after.
     std::once_flag once_;
-    std::atomic<bool> pull_{false};
     PaStream* stream_ = nullptr;
+    std::atomic<bool> pull_{false};   // tests: set before the first movie loads
+
+    // Main thread adds and removes tracks, the audio callback mixes them.
     std::mutex mutex_;
-    std::vector<Track*> tracks_;
+    std::vector<Track*> tracks_;   // under mutex
 };
 
 class Track : public MovieSound {
@@ -128,6 +137,7 @@ public:
         avformat_close_input(&format_);
     }
 
+    // Main thread.
     void follow(double position, double speed, bool audible, bool looping) override {
         double now = clockNow();
         {
@@ -149,6 +159,7 @@ public:
         wake_.notify_all();
     }
 
+    // Main thread.
     void setVolume(int volume) override {
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -173,7 +184,9 @@ public:
     }
 
 private:
-    void clearRing() { filled_ = readAt_ = 0; }
+    void clearRing() { filled_ = readAt_ = 0; }   // caller holds the mutex
+
+    // ---- decoder thread: everything below, up to the fields
 
     bool openFile() {
         if (avformat_open_input(&format_, path_.c_str(), nullptr, nullptr) < 0) return false;
@@ -290,18 +303,26 @@ private:
         }
     }
 
+    // Set by the constructor, read-only after.
     std::string path_;
+    double duration_;
+
+    // main thread (the player's)
+    std::thread thread_;   // started by follow, under the mutex; joined by the destructor
+
+    // shared by the main, decoder and audio threads under mutex (the audio
+    // callback only tries the lock, and skips a turn when it is taken)
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::thread thread_;
-    double duration_;
     bool quit_ = false, failed_ = false, audible_ = false, resync_ = false, looping_ = true;
     double followPos_ = 0, followSpeed_ = 1, followClock_ = 0;
-    std::atomic<float> gain_{1.0f};
-    std::vector<float> ring_;
+    std::vector<float> ring_;   // sized by the constructor; its samples under mutex
     size_t readAt_ = 0, filled_ = 0;
-    double skipUntil_ = 0;
+    // Written under mutex by setVolume; the decoder and the audio callback read it.
+    std::atomic<float> gain_{1.0f};
 
+    // decoder thread only (freed by the destructor once it is joined)
+    double skipUntil_ = 0;
     AVFormatContext* format_ = nullptr;
     AVCodecContext* codec_ = nullptr;
     SwrContext* resampler_ = nullptr;
@@ -312,6 +333,7 @@ private:
     friend class Output;
 };
 
+// Audio thread: mixes every track's ring, or silence while a track is being added or removed.
 int Output::callback(const void*, void* out, unsigned long frames, const PaStreamCallbackTimeInfo*,
                      PaStreamCallbackFlags, void* self) {
     auto* output = static_cast<Output*>(self);

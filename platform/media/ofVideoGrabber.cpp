@@ -58,25 +58,31 @@ std::string cardName(const std::string& node) {
 }  // namespace
 
 struct ofVideoGrabber::Impl {
+    // Set by initGrabber on the main thread before the capture thread starts;
+    // read-only after (the device contexts are then the capture thread's until
+    // the destructor has joined it).
     Source source;
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
-    SwsContext* scaler = nullptr;
     int stream = -1;
     int width = 0, height = 0;
+
+    // main thread
     std::thread thread;
-    std::atomic<bool> quit{false};
-
-    std::mutex mutex;
-    std::vector<unsigned char> newest;   // under mutex
-    unsigned newestCount = 0;
-    bool reportedFailure = false;
-
-    std::vector<unsigned char> shown;    // main thread
+    std::vector<unsigned char> shown;    // the frame grabFrame took
     unsigned shownCount = 0;
     bool frameNew = false;
     ofTexture texture;
     bool textureStale = false;
+
+    // shared with the capture thread
+    std::atomic<bool> quit{false};
+    std::mutex mutex;
+    std::vector<unsigned char> newest;   // under mutex: the latest frame captured
+    unsigned newestCount = 0;            // under mutex
+
+    // capture thread only
+    SwsContext* scaler = nullptr;
 
     ~Impl() {
         quit = true;
@@ -86,6 +92,8 @@ struct ofVideoGrabber::Impl {
         avformat_close_input(&format);
     }
 
+    // Capture thread: reads, decodes and converts until quit, handing each
+    // frame over under the mutex.
     void run() {
         AVPacket* packet = av_packet_alloc();
         AVFrame* frame = av_frame_alloc();

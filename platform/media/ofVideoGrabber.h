@@ -4,7 +4,10 @@
 //       lavfi:testsrc=size=320x240:rate=30   (a test pattern)
 //       v4l2:/dev/video2
 //   LUNARDE_CAMERA=/dev/videoN     the same as v4l2:/dev/videoN
-// Capture runs on its own thread; grabFrame takes the newest frame.
+// Capture runs on its own thread; grabFrame takes the newest frame. Every
+// method is only safe to call from the main thread (draw with the GL context
+// current); the capture thread touches nothing but the grabber's own frame
+// hand-over.
 #pragma once
 #include <memory>
 

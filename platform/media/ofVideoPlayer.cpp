@@ -27,56 +27,6 @@ extern "C" {
 #include <thread>
 #include <vector>
 
-// ------------------------------------------------------------------ shared
-
-namespace ofMedia {
-
-void initFFmpeg() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // Bad clips are reported by us in one line; FFmpeg's own chatter would bury it.
-        if (av_log_get_level() == AV_LOG_INFO) av_log_set_level(AV_LOG_QUIET);
-    });
-}
-
-namespace {
-// Never destroyed: decoder threads may still read the clock during exit.
-struct ClockSlot {
-    std::mutex mutex;
-    std::shared_ptr<std::function<double()>> injected;
-};
-ClockSlot& clockSlot() {
-    static auto* slot = new ClockSlot();
-    return *slot;
-}
-}  // namespace
-
-double clockNow() {
-    std::shared_ptr<std::function<double()>> clock;
-    {
-        std::lock_guard<std::mutex> lock(clockSlot().mutex);
-        clock = clockSlot().injected;
-    }
-    if (clock) return (*clock)();
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-bool clockInjected() {
-    std::lock_guard<std::mutex> lock(clockSlot().mutex);
-    return bool(clockSlot().injected);
-}
-
-}  // namespace ofMedia
-
-void ofVideoSetClock(std::function<double()> clock) {
-    auto slot = clock ? std::make_shared<std::function<double()>>(std::move(clock)) : nullptr;
-    std::lock_guard<std::mutex> lock(ofMedia::clockSlot().mutex);
-    ofMedia::clockSlot().injected = std::move(slot);
-}
-
-// ------------------------------------------------------------------ player
-
 namespace {
 
 struct Picture {
@@ -119,7 +69,6 @@ struct ofVideoPlayer::Impl {
     // Written by the decoder thread while opening, before `state` turns ready; read-only after.
     int sourceWidth = 0, sourceHeight = 0;
     int width = 0, height = 0;           // of the picture made from each frame
-    double duration = 0;                 // seconds
     std::vector<int64_t> framePts;       // per frame, stream time base, ascending
     std::vector<double> frameTimes;      // per frame, seconds from the start
     std::vector<int> keyBefore;          // per frame, nearest key frame at or before it
@@ -146,6 +95,7 @@ struct ofVideoPlayer::Impl {
     bool quit = false;
     unsigned wakeCount = 0;
     bool opened = false;                     // duration and frame table known
+    double duration = 0;                     // seconds; set with `opened`, read-only after
     bool playing = false, paused = false;
     double speed = 1.0;
     int loopState = OF_LOOP_NORMAL;
@@ -268,8 +218,9 @@ struct ofVideoPlayer::Impl {
 
     static int interrupted(void* self) { return static_cast<Impl*>(self)->quitting.load() ? 1 : 0; }
 
-    // Everything the old blocking load did; `why` says what failed.
-    bool open(std::string& why) {
+    // Everything the old blocking load did; `why` says what failed, `length`
+    // gets the movie's duration in seconds.
+    bool open(std::string& why, double& length) {
         why = "not a movie";
         format = avformat_alloc_context();
         if (!format) return false;
@@ -337,10 +288,10 @@ struct ofVideoPlayer::Impl {
         }
         double step = frameTimes.size() > 1 ? frameTimes.back() / double(frameTimes.size() - 1)
                                             : (st->avg_frame_rate.num > 0 ? 1.0 / av_q2d(st->avg_frame_rate) : 1.0 / 25);
-        duration = frameTimes.back() + step;
+        length = frameTimes.back() + step;
         if (st->duration != AV_NOPTS_VALUE && st->duration > 0) {
             double d = st->duration * tb;
-            if (d > frameTimes.back() && d < duration + 1.0) duration = d;
+            if (d > frameTimes.back() && d < length + 1.0) length = d;
         }
 
         // The first frame, so that a still thumbnail shows it.
@@ -355,7 +306,8 @@ struct ofVideoPlayer::Impl {
     // Opens the movie, then decodes while it is open.
     void work() {
         std::string why;
-        if (!open(why)) {
+        double length = 0;
+        if (!open(why, length)) {
             if (!quitting) {
                 std::printf("movie %s not loaded: %s\n", path.c_str(), why.c_str());
                 std::fflush(stdout);
@@ -366,6 +318,7 @@ struct ofVideoPlayer::Impl {
         {
             std::lock_guard<std::mutex> lock(mutex);
             // Playback starts now, from where it was asked to be.
+            duration = length;
             opened = true;
             anchorPos = std::clamp(askedFraction, 0.0, 1.0) * duration;
             anchorClock = ofMedia::clockNow();

@@ -1,6 +1,8 @@
 // Movie playback on FFmpeg. Opening and decoding run on the player's own
 // thread; the main thread only uploads a frame that has arrived. Each frame is
-// converted for display only when the next draw will show it.
+// converted for display only when the next draw will show it. Every method,
+// and ofMovieServiceTask and ofMoviesOpening below, is only safe to call from
+// the main thread (the one with the GL context); ofVideoSetClock from any.
 #pragma once
 #include <functional>
 #include <memory>

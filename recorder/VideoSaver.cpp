@@ -275,21 +275,21 @@ int64_t VideoSaver::seekInFile(void* opaque, int64_t offset, int whence) {
 
 VideoSaver::VideoSaver()
     : ready(false),
+      codecQuality(kRecordQualityNormal),
+      movieResId(0),
+      frameRect{0, 0, 0, 0},
+      codecType(fourCC('j', 'p', 'e', 'g')),
       frameWidth(0),
       frameHeight(0),
-      codecQuality(kRecordQualityNormal),
-      lastError(0),
-      movieResId(0),
+      maxCompressedSize(0),
       movieResRefNum(-1),
       movie(nullptr),
       track(nullptr),
       media(nullptr),
-      frameRect{0, 0, 0, 0},
-      codecType(fourCC('j', 'p', 'e', 'g')),
       offscreen(nullptr),
       offscreenPixMap(nullptr),
       compressedData(nullptr),
-      maxCompressedSize(0) {}
+      lastError(0) {}
 
 VideoSaver::~VideoSaver() {
     finishMovie();
@@ -681,6 +681,12 @@ void VideoSaver::workerLoop() {
     for (;;) {
         wake.wait(g, [this] { return queueCount > 0 || stopping; });
         if (queueCount == 0) break;   // stopping with nothing left
+        if (workerStall) {
+            // Frames keep arriving meanwhile; only this thread takes them out.
+            g.unlock();
+            workerStall();
+            g.lock();
+        }
         Slot& slot = slots[size_t(queueHead)];
         g.unlock();
         bool ok = compressAndWrite(slot);

@@ -14,23 +14,14 @@
 
 #include "VideoSaver.h"
 #include "ofUtils.h"
+#include "recorder_folder.h"
 #include "recorder_probe.h"
 
 using namespace recprobe;
 
 namespace {
 
-class Recorder : public ::testing::Test {
-protected:
-    void SetUp() override {
-        data = makeDataFolder();
-        ASSERT_FALSE(data.empty());
-        ofSetDataPathRoot(data);
-    }
-    void TearDown() override { removeFolder(data); }
-    std::string recordings() const { return data + "_videos/_Recordings/"; }
-    std::string data;
-};
+using Recorder = RecorderFolderTest;
 
 // Asserts the movie holds `count` frames red over blue, top side up.
 void expectRedOverBlue(const std::string& file, int w, int h, size_t count) {

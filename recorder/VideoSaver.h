@@ -8,9 +8,17 @@
 // order gets a complete index (sample tables, durations) in place, so players
 // that trust the header see its length and can seek; a movie that ends with
 // no frame is removed.
+//
+// Threads: only safe to call from the main thread (the one that calls setup;
+// captureFrame needs its GL context too), except framesWritten and
+// framesDropped, which any thread may call. The worker only compresses and
+// writes; it starts in setup and is joined by finishMovie, so each field it
+// shares with the main thread is either under `lock` or handed over at those
+// two points (see the blocks below).
 #pragma once
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -60,6 +68,7 @@ public:
     // (ofGetClockSeconds). The read completes on the GL side meanwhile; its
     // pixels are collected at the next call, which also gives the frame its
     // length: from its read to the next one. finishMovie collects the last.
+    // Main thread with the window's GL context current.
     void captureFrame(int x, int y, double now);
     // The same hand-over without a copy: a buffer of frameWidth x frameHeight RGB
     // pixels to fill, then endFrame() queues it. nullptr when not ready or when
@@ -74,33 +83,50 @@ public:
     static int frameDuration(float seconds);
     // Blocks until every queued frame is compressed and written (tests, tools).
     void waitForQueue();
-    int framesWritten() const;    // of the current or last movie
-    int framesDropped() const;    // of the current or last movie
+    int framesWritten() const;    // of the current or last movie; any thread
+    int framesDropped() const;    // of the current or last movie; any thread
 
+    // Frames that wait for the encoder at most; a frame handed over while
+    // they all wait is dropped.
+    static constexpr int kQueueSlots = 4;
+
+    // Tests: called on the worker thread, without the lock, each time before
+    // it takes a frame from the queue, so that a test can hold the encoder
+    // back and reach the drop path whatever the machine's speed. Set it
+    // before setup and leave it until the movie is finished. Empty in the mixer.
+    std::function<void()> workerStall;
+
+    // main thread
     bool ready;
-    int frameWidth;
-    int frameHeight;
     int codecQuality;
-    int lastError;            // result of the last failing FFmpeg or file call
     int16_t movieResId;
-    int movieResRefNum;       // descriptor of the open movie file; -1 when none
-    AVFormatContext* movie;   // the movie being written
-    AVStream* track;          // its video track
-    AVCodecContext* media;    // the compressor of the track's samples
     std::string fileName;     // full path of the movie file
     struct Rect { int16_t top, left, bottom, right; } frameRect;
     uint32_t codecType;       // four-character code of the compressor
+
+    // set by setup before the worker starts, read-only while it runs
+    int frameWidth;
+    int frameHeight;
+    long maxCompressedSize;   // bytes of one queued RGB frame
+    int movieResRefNum;       // descriptor of the open movie file; -1 when none
+
+    // the worker's while it runs; the main thread's in setup, before it
+    // starts, and in finishMovie, after it is joined
+    AVFormatContext* movie;   // the movie being written
+    AVStream* track;          // its video track
+    AVCodecContext* media;    // the compressor of the track's samples
     AVFrame* offscreen;       // one frame in the compressor's pixel format
     SwsContext* offscreenPixMap;   // RGB to the compressor's pixel format
     AVPacket* compressedData;      // one compressed frame
-    long maxCompressedSize;        // bytes of one queued RGB frame
+
+    // under lock
+    int lastError;            // result of the last failing FFmpeg or file call
 
 private:
     struct Slot {
         std::vector<unsigned char> rgb;
-        int duration = 0;
+        int duration = 0;   // under lock
     };
-    enum { kQueueSlots = 4 };
 
     struct Sample {
         int64_t offset;   // of its data in the file
@@ -122,8 +148,15 @@ private:
     static int writeToFile(void* opaque, uint8_t* data, int size);
     static int64_t seekInFile(void* opaque, int64_t offset, int whence);
 
-    // Ring of busy slots [queueHead, queueHead + queueCount): queued or being compressed.
+    // Ring of busy slots [queueHead, queueHead + queueCount): queued or being
+    // compressed. The vector is sized by setup; a slot's pixels belong to the
+    // worker while it is in the ring and to the main thread outside it.
     std::vector<Slot> slots;
+
+    // under lock
+    mutable std::mutex lock;
+    std::condition_variable wake;   // the worker: a frame is queued, or stop
+    std::condition_variable idle;   // waitForQueue: the queue ran empty
     int queueHead = 0;
     int queueCount = 0;
     int pendingSlot = -1;       // handed out by beginFrame, not yet queued
@@ -131,21 +164,22 @@ private:
     bool failed = false;        // set by the worker, read by the main thread
     int written = 0;
     int dropped = 0;
+
+    // the worker's while it runs (the main thread's before and after, as above)
     int64_t nextTime = 0;       // start of the next sample in 1/600 s
-    double secondsGiven = 0;    // the frames' seconds so far
-    int64_t unitsGiven = 0;     // the same, as given out in 1/600 s
     // What the worker wrote: every sample, and the end of the last whole
     // fragment (a failed write is cut back to it).
     std::vector<Sample> samples;
     int64_t firstFragment = 0;
     int64_t goodEnd = 0;
     bool ioDiscard = false;     // no more writes through the muxer's buffer
+
+    // main thread
+    double secondsGiven = 0;    // the frames' seconds so far
+    int64_t unitsGiven = 0;     // the same, as given out in 1/600 s
     ofFrameReader reader{3};
     bool capturePending = false;
     double captureTime = 0;     // when the read not yet collected was made
     unsigned char* ioBuffer = nullptr;
-    mutable std::mutex lock;
-    std::condition_variable wake;
-    std::condition_variable idle;
     std::thread worker;
 };
