@@ -276,6 +276,20 @@ void testApp::LNrebuildGuiKeepingInputs() {
 
     // Each kept value goes to the element of its kind for its layer (none: nothing shown).
     auto show = [this](ElementKind kind, int layer, float value) { pushFloat(gui, elementFor(kind, layer), value); };
+    // A timer keeps its period and its last firing; its element shows the rate.
+    auto keepTimer = [this](uint32_t& period, uint32_t& last, uint32_t wasPeriod, uint32_t wasLast,
+                            uint32_t beforePeriod, int id) {
+        if (wasPeriod == beforePeriod) return;
+        period = wasPeriod;
+        last = wasLast;
+        pushFloat(gui, id, rateOf(period));
+    };
+    // A value that its element shows as it is.
+    auto keepFloat = [this](float& value, float wasValue, float beforeValue, int id) {
+        if (wasValue == beforeValue) return;
+        value = wasValue;
+        pushFloat(gui, id, value);
+    };
 
     // A value differs from the previous build's when an input set it since:
     // that one stays, and its element shows it.
@@ -291,23 +305,14 @@ void testApp::LNrebuildGuiKeepingInputs() {
             LNpageBecameCurrent(L);
             show(ElementKind::Volume, L, volume[i]);
         }
-        if (was.stepPeriod[i] != before.stepPeriod[i]) {
-            stepPeriod[i] = was.stepPeriod[i];
-            stepLast[i] = was.stepLast[i];
-            show(ElementKind::StepTime, L, rateOf(stepPeriod[i]));
-        }
-        if (was.playheadPeriod[i] != before.playheadPeriod[i]) {
-            playheadPeriod[i] = was.playheadPeriod[i];
-            playheadLast[i] = was.playheadLast[i];
-            show(ElementKind::PlayheadTime, L, rateOf(playheadPeriod[i]));
-        }
+        keepTimer(stepPeriod[i], stepLast[i], was.stepPeriod[i], was.stepLast[i], before.stepPeriod[i],
+                  elementFor(ElementKind::StepTime, L));
+        keepTimer(playheadPeriod[i], playheadLast[i], was.playheadPeriod[i], was.playheadLast[i],
+                  before.playheadPeriod[i], elementFor(ElementKind::PlayheadTime, L));
     }
     for (int i = 0; i < LAYER_COUNT; i++) {
         const int L = i + 1;
-        if (was.opacity[i] != before.opacity[i]) {
-            opacity[i] = was.opacity[i];
-            show(ElementKind::Opacity, L, opacity[i]);
-        }
+        keepFloat(opacity[i], was.opacity[i], before.opacity[i], elementFor(ElementKind::Opacity, L));
         if (was.colorR[i] != before.colorR[i] || was.colorG[i] != before.colorG[i] ||
             was.colorB[i] != before.colorB[i]) {
             colorR[i] = was.colorR[i];
@@ -319,35 +324,20 @@ void testApp::LNrebuildGuiKeepingInputs() {
             composite[i] = was.composite[i];
             pushInt(gui, elementFor(ElementKind::Composite, L), composite[i]);
         }
-        if (was.blinkPeriod[i] != before.blinkPeriod[i]) {
-            blinkPeriod[i] = was.blinkPeriod[i];
-            blinkLast[i] = was.blinkLast[i];
-            show(ElementKind::BlinkTime, L, rateOf(blinkPeriod[i]));
-        }
-        if (was.colorPeriod[i] != before.colorPeriod[i]) {
-            colorPeriod[i] = was.colorPeriod[i];
-            colorLast[i] = was.colorLast[i];
-            show(ElementKind::ColorTime, L, rateOf(colorPeriod[i]));
-        }
-        if (was.invertPeriod[i] != before.invertPeriod[i]) {
-            invertPeriod[i] = was.invertPeriod[i];
-            invertLast[i] = was.invertLast[i];
-            show(ElementKind::InvertTime, L, rateOf(invertPeriod[i]));
-        }
+        keepTimer(blinkPeriod[i], blinkLast[i], was.blinkPeriod[i], was.blinkLast[i], before.blinkPeriod[i],
+                  elementFor(ElementKind::BlinkTime, L));
+        keepTimer(colorPeriod[i], colorLast[i], was.colorPeriod[i], was.colorLast[i], before.colorPeriod[i],
+                  elementFor(ElementKind::ColorTime, L));
+        keepTimer(invertPeriod[i], invertLast[i], was.invertPeriod[i], was.invertLast[i], before.invertPeriod[i],
+                  elementFor(ElementKind::InvertTime, L));
     }
     if (was.guiColor.r != before.guiColor.r || was.guiColor.g != before.guiColor.g ||
         was.guiColor.b != before.guiColor.b || was.guiColor.a != before.guiColor.a)
         guiColor = was.guiColor;
-    if (was.scalePeriod3D != before.scalePeriod3D) {
-        scalePeriod3D = was.scalePeriod3D;
-        scaleLast3D = was.scaleLast3D;
-        pushFloat(gui, EL_SCALE_3D_TIME, rateOf(scalePeriod3D));
-    }
-    if (was.rotationPeriod3D != before.rotationPeriod3D) {
-        rotationPeriod3D = was.rotationPeriod3D;
-        rotationLast3D = was.rotationLast3D;
-        pushFloat(gui, EL_ROTATION_3D_TIME, rateOf(rotationPeriod3D));
-    }
+    keepTimer(scalePeriod3D, scaleLast3D, was.scalePeriod3D, was.scaleLast3D, before.scalePeriod3D,
+              EL_SCALE_3D_TIME);
+    keepTimer(rotationPeriod3D, rotationLast3D, was.rotationPeriod3D, was.rotationLast3D, before.rotationPeriod3D,
+              EL_ROTATION_3D_TIME);
     if (was.textX != before.textX) {
         textX = was.textX;
         pushFloat(gui, EL_TEXT_X, outWidth > 0 ? 100.0f * float(textX) / float(outWidth) : 0.0f);
@@ -364,18 +354,9 @@ void testApp::LNrebuildGuiKeepingInputs() {
         lightPaintDuration = was.lightPaintDuration;
         pushFloat(gui, EL_LIGHT_PAINT_TIME, float(lightPaintDuration / 1000.0));
     }
-    if (was.stretchX != before.stretchX) {
-        stretchX = was.stretchX;
-        pushFloat(gui, EL_STRETCH_X, stretchX);
-    }
-    if (was.stretchY != before.stretchY) {
-        stretchY = was.stretchY;
-        pushFloat(gui, EL_STRETCH_Y, stretchY);
-    }
-    if (was.stretchSpeed != before.stretchSpeed) {
-        stretchSpeed = was.stretchSpeed;
-        pushFloat(gui, EL_STRETCH_SPEED, stretchSpeed);
-    }
+    keepFloat(stretchX, was.stretchX, before.stretchX, EL_STRETCH_X);
+    keepFloat(stretchY, was.stretchY, before.stretchY, EL_STRETCH_Y);
+    keepFloat(stretchSpeed, was.stretchSpeed, before.stretchSpeed, EL_STRETCH_SPEED);
     // The next rebuild compares with the file's values, so what is kept now
     // is kept then too.
     builtValues = file;
