@@ -13,7 +13,31 @@
 //   testApp_osc.cpp        OSC control
 //   testApp_arduino.cpp    Arduino control
 //   testApp_record.cpp     recording and snapshots
+//   testApp_redraw.cpp     repaint of what changed only
+//   testApp_elements.h/.cpp  the panels' element ids and the element table
+//   testApp_layout.h       where the interface area's fixed parts lie
 // Per-layer arrays are indexed by layer - 1 (entry of layer L is [L - 1]).
+//
+// Threads. The application object, every field of it and every testApp
+// method belong to the main thread: the window, GL, the mixing, the toolkit
+// and all the control inputs run there, one frame after another; no other
+// thread calls into testApp or reads its fields. The few threads beside it
+// live inside the objects the mixer holds, and each hands its work over
+// through that object alone:
+//   - each movie player (pagePlayers, thumbPlayers, thumbFiller) opens and
+//     decodes on its own thread; ofMovieServiceTask and the player's draw, on
+//     the main thread, take the frames that arrived;
+//   - each movie's sound decodes on its own thread into a ring that the audio
+//     device's callback drains; the mixer only sets volume, speed and pause;
+//   - the camera (camera) captures on its own thread; grabFrame, in update,
+//     takes the newest frame;
+//   - the OSC receiver (oscReceiver) receives on its own thread into a
+//     bounded queue under its lock; LNoscUpdate drains it in update;
+//   - the recorder (recorder) compresses and writes on a worker thread; the
+//     main thread reads the output back and queues each frame under the
+//     recorder's lock, and reads its failure flag there.
+// The board (arduino) is polled on the main thread: its serial port is
+// non-blocking and has no thread of its own.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +53,8 @@
 #include "ofArduino.h"
 #include "Gui.h"
 #include "VideoSaver.h"
+#include "testApp_elements.h"
+#include "testApp_layout.h"
 
 // Layers, numbered from 1.
 enum {
@@ -36,6 +62,8 @@ enum {
     LAYER_CAMERA = 5, LAYER_3D_OBJECT = 6, LAYER_STILL_IMAGE = 7, LAYER_TEXT = 8
 };
 enum { LAYER_COUNT = 8, VIDEO_LAYER_COUNT = 4, PAGE_COUNT = 4, PAGE_SLOT_COUNT = 16 };
+// A clip's volume at full, in the player's unit (0 is silent).
+enum { VOLUME_FULL = 256 };
 
 // Composite (blend) modes of a layer.
 enum {
@@ -60,8 +88,8 @@ enum { SCREEN_NORMAL = 0, SCREEN_REBUILD_GUI = 1, SCREEN_HELP = 4 };
 // Clip browser.
 enum { THUMBS_PER_PAGE = 45, THUMB_COLUMNS = 5, THUMB_ROWS = 9, FOLDERS_PER_PAGE = 22 };
 
-// Text layer: 22 characters and the terminating zero.
-enum { TEXT_LENGTH = 22 };
+// Text layer: 22 characters and the terminating zero, in one of six faces (1..6).
+enum { TEXT_LENGTH = 22, TEXT_FONT_COUNT = 6 };
 
 // Indexes into fonts[], in load order.
 enum {
@@ -72,18 +100,10 @@ enum {
     FONT_COUNT
 };
 
-// Fixed rectangles of the interface area.
-enum {
-    PREVIEW_X = 191, PREVIEW_Y = 61, PREVIEW_W = 160, PREVIEW_H = 120,
-    HOVER_X = 14, HOVER_Y = 61, HOVER_W = 160, HOVER_H = 120,
-    STILL_THUMB_X = 823, STILL_THUMB_Y = 414, STILL_THUMB_W = 64, STILL_THUMB_H = 48
-};
 
 // Defaults of the settings that the environment can override.
 #define LUNARDE_DEFAULT_SERIAL "/dev/cu.usbserial-A6008lUz"
 enum { LUNARDE_DEFAULT_OSC_PORT = 12345, LUNARDE_ARDUINO_BAUD = 57600 };
-// Element ids of the learn buttons of the board's pins 0..5 (language panels).
-enum { LEARN_BUTTON_PIN_0 = 130 };
 
 class testApp : public ofBaseApp, public GuiListener {
 public:
@@ -238,7 +258,7 @@ public:
     ofImage interfaceLayers;            // loaded, not drawn
     ofImage interfaceNeutralLayers;     // loaded, not drawn
     int screenState = SCREEN_REBUILD_GUI;
-    int thumbGridTop = 200, thumbGridLeft = 10;
+    int thumbGridTop = THUMB_GRID_Y, thumbGridLeft = THUMB_GRID_X;
     float masterFade = 0;
     char language = 'P';
     bool fullscreen = false;
@@ -261,8 +281,8 @@ public:
     float colorG[LAYER_COUNT] = {1, 1, 1, 1, 1, 1, 1, 1};
     float colorB[LAYER_COUNT] = {1, 1, 1, 1, 1, 1, 1, 1};
     int composite[LAYER_COUNT] = {};
-    // In the player's unit: 0 silent, 256 full.
-    float volume[VIDEO_LAYER_COUNT] = {256, 256, 256, 256};
+    // In the player's unit: 0 silent, VOLUME_FULL full.
+    float volume[VIDEO_LAYER_COUNT] = {VOLUME_FULL, VOLUME_FULL, VOLUME_FULL, VOLUME_FULL};
     bool cameraMirror = false;
     int showPreview = 1;
     int fullPreview = 0;
@@ -361,10 +381,10 @@ public:
     bool feedback = false;
     ofArduino arduino;
     bool analogReportingSent = false;
-    bool learnPin[6] = {};
-    bool learnShown[6] = {};            // what each pin's learn button shows
-    std::string pinPatch[6] = {"layerOpacity1", "layerOpacity2", "layerOpacity3",
-                               "layerOpacity4", "layerOpacity5", "layerOpacity7"};
+    bool learnPin[BOARD_PIN_COUNT] = {};
+    bool learnShown[BOARD_PIN_COUNT] = {};   // what each pin's learn button shows
+    // The learn name of the element each pin drives (defaultPinPatch at start).
+    std::string pinPatch[BOARD_PIN_COUNT];
     ofxOscReceiver oscReceiver;
 
     // ---- Settings (environment, with these defaults) ----

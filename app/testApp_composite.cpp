@@ -1,6 +1,7 @@
 // The eight layers composited on the output area, the full-screen preview
 // and the master fade.
 #include "testApp.h"
+#include "testApp_elements.h"
 
 #include <algorithm>
 
@@ -86,9 +87,9 @@ void testApp::LNinvertCameraFrame() {
 }
 
 ofTrueTypeFont* testApp::LNtextFont(int face, bool big) {
-    static const int kSmall[6] = {FONT_ARIBLK_18, FONT_ASIMOV_18, FONT_GREEK_18,
+    static const int kSmall[TEXT_FONT_COUNT] = {FONT_ARIBLK_18, FONT_ASIMOV_18, FONT_GREEK_18,
                                   FONT_GOODTIME_18, FONT_STEPPES_18, FONT_TIMESBD_18};
-    if (face < 1 || face > 6) return nullptr;
+    if (face < 1 || face > TEXT_FONT_COUNT) return nullptr;
     // The 64-point face follows its 18-point one.
     return &fonts[kSmall[face - 1] + (big ? 1 : 0)];
 }
@@ -123,8 +124,7 @@ void testApp::LNdrawLayers() {
             ofSetColor(255, 255, 255);
         }
         glDisable(GL_BLEND);
-        float position = player->getPosition();
-        if (gui) gui->update(23 + L, kGui_Value_Float, &position, 4);
+        pushFloat(gui, elementOf(EL_PLAYHEAD, L), player->getPosition());
     }
 
     // Layer 5: the camera.

@@ -1,4 +1,3 @@
-// owned: appui
 // The order of one frame: interface area, layers, panels, overlays. The
 // picture is drawn in passes clipped to the rectangles that this frame
 // repaints (testApp_redraw.cpp): steps that change state run once per frame,
@@ -19,89 +18,92 @@ const std::string& reusedText(const char* text) {
     return reused;
 }
 
+// Once the start-up has settled, at this frame, the panels are built again.
+const int kSettledFrame = 60;
+
 // Decided once per frame: the text box's flicker while typing.
 bool flickerGreen = false;
 
-// Steps 2 to 9: the interface area before the layers.
+bool touches(const testApp& a, const LayoutRect& r) { return a.LNtouches(r.x, r.y, r.w, r.h); }
+
+// The interface area under the layers: picture, icons, outline, page
+// thumbnails, lamps, text box, clock, browser, status.
 void interfacePass(testApp& a) {
-    // 2: interface image and the camera's status icons.
+    // The interface picture and the camera's status icons.
     glDisable(GL_BLEND);
     ofSetColor(255, 255, 255);
     if (a.LNtouches(0, 0, int(a.interfaceImage.getWidth()), int(a.interfaceImage.getHeight())))
         a.interfaceImage.draw(0, 0);
-    if (a.LNtouches(896, 9, 72, 32)) {
-        (a.lightPaint ? a.iconLightPaintOn : a.iconLightPaintOff).draw(896, 9);
-        (a.feedback ? a.iconLightPaintFeedOn : a.iconLightPaintFeedOff).draw(920, 9);
-        (a.cameraMirror ? a.iconMirrorOn : a.iconMirrorOff).draw(944, 9);
+    if (touches(a, ICONS_AREA)) {
+        (a.lightPaint ? a.iconLightPaintOn : a.iconLightPaintOff).draw(ICON_LIGHT_PAINT_X, ICON_Y);
+        (a.feedback ? a.iconLightPaintFeedOn : a.iconLightPaintFeedOff).draw(ICON_FEEDBACK_X, ICON_Y);
+        (a.cameraMirror ? a.iconMirrorOn : a.iconMirrorOff).draw(ICON_MIRROR_X, ICON_Y);
     }
 
-    // 3: outline of the selected layer.
+    // Outline of the selected layer.
     ofEnableAlphaBlending();
     ofSetColor(255, 255, 255);
-    if (a.selectedLayer >= 1 && a.selectedLayer <= 4)
-        a.layerOutlineA.draw(366, float(192 * a.selectedLayer - 189));
-    else if (a.selectedLayer >= 5 && a.selectedLayer <= 8)
-        a.layerOutlineB.draw(808, float(192 * a.selectedLayer - 957));
+    const int sel = a.selectedLayer;
+    if (sel >= 1 && sel <= 4)
+        a.layerOutlineA.draw(float(outlineX(sel)), float(outlineY(sel)));
+    else if (sel >= 5 && sel <= 8)
+        a.layerOutlineB.draw(float(outlineX(sel)), float(outlineY(sel)));
     glDisable(GL_BLEND);
 
-    // 4
-    if (a.LNtouches(395, 10, 280, 630)) a.LNlayerThumbs();
+    // The video layers' page thumbnails.
+    if (touches(a, PAGE_THUMBS_AREA)) a.LNlayerThumbs();
 
-    // 5: visibility lamps.
+    // Visibility lamps.
     ofFill();
     for (int L = 1; L <= LAYER_COUNT; L++) {
-        const int row = (L - 1) % 4;
-        const float x = L <= 4 ? 380.0f : 825.0f, y = float(16 + 192 * row);
-        if (!a.LNtouches(int(x) - 9, int(y) - 9, 18, 18)) continue;
+        if (!touches(a, lampRect(L))) continue;
         if (a.visibility[L - 1] == -1) ofSetColor(255, 0, 0);
         else ofSetColor(0, 255, 0);
-        ofCircle(x, y, 8);
+        ofCircle(float(lampX(L)), float(lampY(L)), LAMP_RADIUS);
     }
 
-    // 6: text box, flickering green while typing.
-    if (a.LNtouches(780, 690, 4000, 90)) {
+    // Text box, flickering green while typing.
+    if (touches(a, TEXT_BOX_AREA)) {
         if (flickerGreen) ofSetColor(0, 255, 0);
         else ofSetColor(54, 54, 54);
         ofFill();
-        ofRect(815, 728, 200, 25);
+        ofRect(TEXT_BOX.x, TEXT_BOX.y, TEXT_BOX.w, TEXT_BOX.h);
         ofSetColor(255, 255, 255);
         if (ofTrueTypeFont* font = a.LNtextFont(a.textFont, false))
-            if (font->isLoaded()) font->drawString(reusedText(a.textBuffer), 817, 748);
+            if (font->isLoaded()) font->drawString(reusedText(a.textBuffer), TEXT_BOX_TEXT_X, TEXT_BOX_TEXT_Y);
     }
 
-    // 7
     a.LNtimeDisplay();
 
-    // 8: clip browser; the folder list lies over the grid.
+    // Clip browser; the folder list lies over the grid.
     if (a.showThumbs == 1) {
         a.LNvideoThumbCells();
         a.LNbrowserPicture();
     }
     if (a.showFolderList == 1) a.LNlistDirsDraw();
 
-    // 9: frame rate, sizes, progressive loading.
-    if (!a.LNtouches(0, 730, 700, 50)) return;
+    // Frame rate, sizes, progressive loading.
+    if (!touches(a, STATUS_AREA)) return;
     // Room for the status line with the longest stamp.
     char line[300];
     int f = int(ofGetFrameRate());
     int rgb[3];
     testApp::LNframeRateColour(f, rgb);
     ofSetColor(rgb[0], rgb[1], rgb[2]);
-    if (a.fonts[FONT_VERDANA_8].isLoaded()) a.fonts[FONT_VERDANA_8].drawString(ofToString(f), 8, 764);
+    if (a.fonts[FONT_VERDANA_8].isLoaded()) a.fonts[FONT_VERDANA_8].drawString(ofToString(f), FRAME_RATE_X, STATUS_BASELINE);
     std::snprintf(line, sizeof line, "FACE:%dx%d OUT:%dx%d", a.faceWidth, a.faceHeight, a.outWidth, a.outHeight);
     ofSetColor(200, 200, 200);
-    if (a.fonts[FONT_AUTOMAT_6].isLoaded()) a.fonts[FONT_AUTOMAT_6].drawString(reusedText(line), 100, 764);
+    if (a.fonts[FONT_AUTOMAT_6].isLoaded()) a.fonts[FONT_AUTOMAT_6].drawString(reusedText(line), SIZE_LINE_X, STATUS_BASELINE);
     if (a.thumbLoading || a.pageChangeRequest) {
         std::snprintf(line, sizeof line, "       loading clip %d of %d.", a.thumbLoadCount, a.clipsOnPage);
         ofSetColor(180, 180, 180);
-        if (a.fonts[FONT_AUTOMAT_6].isLoaded()) a.fonts[FONT_AUTOMAT_6].drawString(reusedText(line), 85, 750);
+        if (a.fonts[FONT_AUTOMAT_6].isLoaded()) a.fonts[FONT_AUTOMAT_6].drawString(reusedText(line), LOADING_X, LOADING_Y);
     }
 }
 
-// Steps 11 to 13: status line, panels, splash.
+// Over the layers: the recording's status line, the panels, the splash.
 void overlayPass(testApp& a) {
-    // 11: status line.
-    if (a.LNtouches(0, 725, 4000, 40)) {
+    if (touches(a, RECORD_LINE_AREA)) {
         char line[300];
         if (a.recording) {
             std::snprintf(line, sizeof line, "Recording Rec%s.mov - M key stops.", a.dateStamp);
@@ -110,43 +112,40 @@ void overlayPass(testApp& a) {
             std::snprintf(line, sizeof line, "Press N to record.");
             ofSetColor(255, 255, 255);
         }
-        if (a.fonts[FONT_VERDANA_8].isLoaded()) a.fonts[FONT_VERDANA_8].drawString(reusedText(line), 8, 750);
+        if (a.fonts[FONT_VERDANA_8].isLoaded()) a.fonts[FONT_VERDANA_8].drawString(reusedText(line), RECORD_LINE_X, RECORD_LINE_Y);
     }
 
-    // 12: the toolkit's panels, as Gui::draw draws them, less those outside the rectangle.
+    // The toolkit's panels, as Gui::draw draws them, less those outside the rectangle.
     glDisable(GL_BLEND);
     if (a.gui && a.gui->isActive) {
         ofEnableAlphaBlending();
         for (GuiObject* p : a.gui->panels) {
             auto* panel = static_cast<GuiPanel*>(p);
-            if (a.LNtouches(int(panel->left) - 200, int(panel->top) - 100, int(panel->width) + 400,
-                            int(panel->height) + 200))
+            if (a.LNtouches(int(panel->left) - PANEL_REACH_X, int(panel->top) - PANEL_REACH_Y,
+                            int(panel->width) + 2 * PANEL_REACH_X, int(panel->height) + 2 * PANEL_REACH_Y))
                 panel->draw();
         }
         ofDisableAlphaBlending();
     }
     glDisable(GL_BLEND);
 
-    // 13: splash over everything in the first frames.
-    if (ofGetFrameNum() <= 83) {
+    // Splash over everything in the first frames.
+    if (ofGetFrameNum() <= SPLASH_LAST_FRAME) {
         ofSetColor(255, 255, 255);
-        a.splashScreen.draw(0, 0, 1024, 768);
+        a.splashScreen.draw(0, 0, SPLASH_W, SPLASH_H);
     }
 }
 
-// Steps 15 to 17, less the full preview's copy of the output.
+// Last over everything: the full preview (its copy of the output is taken
+// once, before the passes), the help screen, the master fade.
 void closingPass(testApp& a) {
-    // 15
     if (a.fullPreview == 1) {
         glDisable(GL_BLEND);
         ofSetColor(255, 255, 255);
         a.outputCapture.draw(0, 0, float(a.faceWidth), float(a.faceHeight));
     }
 
-    // 16
     if (a.screenState == SCREEN_HELP) a.LNhelpDraw();
-
-    // 17
     a.LNdrawMasterFade();
 }
 
@@ -157,7 +156,8 @@ bool lnTextBoxGreen() { return flickerGreen; }
 void testApp::draw() {
     drawingFrame = true;
 
-    // 1: the rebuilds of the first frames keep what the inputs set meanwhile.
+    // A requested rebuild of the panels first; the rebuilds of the first
+    // frames keep what the inputs set meanwhile.
     bool rebuilt = screenState == SCREEN_REBUILD_GUI;
     if (rebuilt) {
         if (rebuildKeepsInputs) LNrebuildGuiKeepingInputs();
@@ -170,26 +170,20 @@ void testApp::draw() {
     flickerGreen = typing == 1 && ofRandom(0, 4) > 3;
     LNplanFrame(rebuilt);
 
-    // 2 to 9
+    // The interface area, the eight layers on the output, then what lies over both.
     LNeachRect(interfacePass);
-
-    // 10
     LNdrawLayers();
-
-    // 11 to 13
     LNeachRect(overlayPass);
 
-    // 14: once the start-up has settled, the panels are built again; values
+    // Once the start-up has settled, the panels are built again; values
     // that an input set before are kept, timers included.
-    if (ofGetFrameNum() == 60) {
+    if (ofGetFrameNum() == kSettledFrame) {
         screenState = SCREEN_REBUILD_GUI;
         rebuildKeepsInputs = true;
     }
 
-    // 15: the output as composed so far, before the master fade.
+    // The full preview shows the output as composed so far, before the master fade.
     if (fullPreview == 1) outputCapture.loadScreenData(faceWidth, 0, outWidth, outHeight);
-
-    // 15 to 17
     LNeachRect(closingPass);
 
     LNframeDone();

@@ -1,6 +1,7 @@
 // Interface area: page thumbnails, the clip browser, the folder list, the
 // clock, the panel rebuild and the help screen.
 #include "testApp.h"
+#include "testApp_elements.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,13 +110,15 @@ void drawText(ofTrueTypeFont& font, const std::string& text, float x, float y) {
     if (font.isLoaded()) font.drawString(text, x, y);
 }
 
-// Page strip at y 715: the first button always, one more per full page.
+// Page strip: the first button always, one more per full page.
 void drawPageStrip(ofImage& inactive, ofImage& active, int count, int perPage, int page) {
     ofSetColor(255, 255, 255);
     int buttons = testApp::LNpageButtonCount(count, perPage);
-    for (int k = 0; k < buttons; k++) inactive.draw(float(9 + 30 * k), 715);
-    active.draw(float(9 + 30 * (page - 1)), 715);
+    for (int k = 0; k < buttons; k++) inactive.draw(float(PAGE_STRIP_X + PAGE_BUTTON_PITCH * k), PAGE_STRIP_Y);
+    active.draw(float(PAGE_STRIP_X + PAGE_BUTTON_PITCH * (page - 1)), PAGE_STRIP_Y);
 }
+
+bool touches(const testApp& a, const LayoutRect& r) { return a.LNtouches(r.x, r.y, r.w, r.h); }
 
 }  // namespace
 
@@ -140,7 +143,7 @@ void testApp::LNframeRateColour(int f, int rgb[3]) {
 
 int testApp::LNpageButtonCount(int count, int perPage) {
     int buttons = 1;
-    for (int k = 1; k <= 9; k++)
+    for (int k = 1; k < PAGE_STRIP_MAX_BUTTONS; k++)
         if (count > perPage * k) buttons = k + 1;
     return buttons;
 }
@@ -165,8 +168,7 @@ void testApp::LNrebuildGui() {
     LNplacePanels();
     // Whatever the panels reported, the timers start off after a rebuild.
     LNtimersOff();
-    float fade = 100 * masterFade;
-    if (gui) gui->update(93, kGui_Value_Float, &fade, 4);
+    pushFloat(gui, EL_MASTER_FADE, 100 * masterFade);
     builtValues = LNpanelValues();
     screenState = SCREEN_NORMAL;
 }
@@ -177,12 +179,6 @@ struct Box { float x0, y0, x1, y1; };
 
 bool overlaps(const Box& a, const Box& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
 
-// Places of the 1024 x 768 layout that no control, click region or text
-// needs: the strips between each video row's page markers and its panels.
-// A panel that does not fit a smaller interface goes to the first that holds it.
-const Box kSparePlaces[] = {
-    {372, 641, 804, 685}, {372, 449, 804, 493}, {372, 257, 804, 301}, {372, 65, 804, 109},
-};
 
 }  // namespace
 
@@ -206,7 +202,9 @@ void testApp::LNplacePanels() {
     }
     for (GuiObject* p : misfits) {
         bool placed = false;
-        for (const Box& spare : kSparePlaces) {
+        // The first free place of the layout that holds it (testApp_layout.h).
+        for (const LayoutRect& r : SPARE_PLACES) {
+            const Box spare{float(r.x), float(r.y), float(r.x + r.w), float(r.y + r.h)};
             Box at{spare.x0, spare.y0, spare.x0 + p->width, spare.y0 + p->height};
             if (at.x1 > spare.x1 || at.y1 > spare.y1) continue;
             if (at.x1 > float(faceWidth) || at.y1 > float(faceHeight)) continue;
@@ -266,11 +264,6 @@ namespace {
 // Rate per minute that a tempo element shows for a period.
 float rateOf(uint32_t period) { return period == 0 ? 0.0f : float(60000.0 / double(period)); }
 
-// Tempo elements of the per-layer timers, 0 where a layer has none.
-const int kColorTimeElement[LAYER_COUNT] = {68, 69, 70, 71, 72, 0, 74, 75};
-const int kInvertTimeElement[LAYER_COUNT] = {76, 77, 78, 79, 80, 0, 82, 0};
-const int kCompositeElement[LAYER_COUNT] = {84, 85, 86, 87, 88, 89, 90, 0};
-
 }  // namespace
 
 void testApp::LNrebuildGuiKeepingInputs() {
@@ -281,15 +274,21 @@ void testApp::LNrebuildGuiKeepingInputs() {
     keepingInputs = false;
     const PanelValues file = builtValues;     // the file's own values
 
-    auto pushFloat = [this](int id, float value) {
-        if (gui && id) gui->update(id, kGui_Value_Float, &value, 4);
+    // Each kept value goes to the element of its kind for its layer (none: nothing shown).
+    auto show = [this](ElementKind kind, int layer, float value) { pushFloat(gui, elementFor(kind, layer), value); };
+    // A timer keeps its period and its last firing; its element shows the rate.
+    auto keepTimer = [this](uint32_t& period, uint32_t& last, uint32_t wasPeriod, uint32_t wasLast,
+                            uint32_t beforePeriod, int id) {
+        if (wasPeriod == beforePeriod) return;
+        period = wasPeriod;
+        last = wasLast;
+        pushFloat(gui, id, rateOf(period));
     };
-    auto pushInt = [this](int id, int value) {
-        if (gui && id) gui->update(id, kGui_Value_Int, &value, 4);
-    };
-    auto pushColor = [this](int id, int layer) {
-        ofRGBA c{colorR[layer], colorG[layer], colorB[layer], 1};
-        if (gui) gui->update(id, kGui_Value_Color, &c, int(sizeof c));
+    // A value that its element shows as it is.
+    auto keepFloat = [this](float& value, float wasValue, float beforeValue, int id) {
+        if (wasValue == beforeValue) return;
+        value = wasValue;
+        pushFloat(gui, id, value);
     };
 
     // A value differs from the previous build's when an input set it since:
@@ -299,98 +298,65 @@ void testApp::LNrebuildGuiKeepingInputs() {
         if (was.speed[i] != before.speed[i]) {
             speed[i] = was.speed[i];
             if (ofVideoPlayer* p = LNcurrentPlayer(L)) p->setSpeed(speed[i]);
-            pushFloat(7 + L, std::fabs(speed[i]));
+            show(ElementKind::Speed, L, std::fabs(speed[i]));
         }
         if (was.volume[i] != before.volume[i]) {
             volume[i] = was.volume[i];
             LNpageBecameCurrent(L);
-            pushFloat(39 + L, volume[i]);
+            show(ElementKind::Volume, L, volume[i]);
         }
-        if (was.stepPeriod[i] != before.stepPeriod[i]) {
-            stepPeriod[i] = was.stepPeriod[i];
-            stepLast[i] = was.stepLast[i];
-            pushFloat(47 + L, rateOf(stepPeriod[i]));
-        }
-        if (was.playheadPeriod[i] != before.playheadPeriod[i]) {
-            playheadPeriod[i] = was.playheadPeriod[i];
-            playheadLast[i] = was.playheadLast[i];
-            pushFloat(63 + L, rateOf(playheadPeriod[i]));
-        }
+        keepTimer(stepPeriod[i], stepLast[i], was.stepPeriod[i], was.stepLast[i], before.stepPeriod[i],
+                  elementFor(ElementKind::StepTime, L));
+        keepTimer(playheadPeriod[i], playheadLast[i], was.playheadPeriod[i], was.playheadLast[i],
+                  before.playheadPeriod[i], elementFor(ElementKind::PlayheadTime, L));
     }
     for (int i = 0; i < LAYER_COUNT; i++) {
         const int L = i + 1;
-        if (was.opacity[i] != before.opacity[i]) {
-            opacity[i] = was.opacity[i];
-            pushFloat(15 + L, opacity[i]);
-        }
+        keepFloat(opacity[i], was.opacity[i], before.opacity[i], elementFor(ElementKind::Opacity, L));
         if (was.colorR[i] != before.colorR[i] || was.colorG[i] != before.colorG[i] ||
             was.colorB[i] != before.colorB[i]) {
             colorR[i] = was.colorR[i];
             colorG[i] = was.colorG[i];
             colorB[i] = was.colorB[i];
-            pushColor(L <= 4 ? 35 + L : 47 + L, i);
+            pushColor(gui, colorElement(L), ofRGBA{colorR[i], colorG[i], colorB[i], 1});
         }
         if (was.composite[i] != before.composite[i]) {
             composite[i] = was.composite[i];
-            pushInt(kCompositeElement[i], composite[i]);
+            pushInt(gui, elementFor(ElementKind::Composite, L), composite[i]);
         }
-        if (was.blinkPeriod[i] != before.blinkPeriod[i]) {
-            blinkPeriod[i] = was.blinkPeriod[i];
-            blinkLast[i] = was.blinkLast[i];
-            pushFloat(55 + L, rateOf(blinkPeriod[i]));
-        }
-        if (was.colorPeriod[i] != before.colorPeriod[i]) {
-            colorPeriod[i] = was.colorPeriod[i];
-            colorLast[i] = was.colorLast[i];
-            pushFloat(kColorTimeElement[i], rateOf(colorPeriod[i]));
-        }
-        if (was.invertPeriod[i] != before.invertPeriod[i]) {
-            invertPeriod[i] = was.invertPeriod[i];
-            invertLast[i] = was.invertLast[i];
-            pushFloat(kInvertTimeElement[i], rateOf(invertPeriod[i]));
-        }
+        keepTimer(blinkPeriod[i], blinkLast[i], was.blinkPeriod[i], was.blinkLast[i], before.blinkPeriod[i],
+                  elementFor(ElementKind::BlinkTime, L));
+        keepTimer(colorPeriod[i], colorLast[i], was.colorPeriod[i], was.colorLast[i], before.colorPeriod[i],
+                  elementFor(ElementKind::ColorTime, L));
+        keepTimer(invertPeriod[i], invertLast[i], was.invertPeriod[i], was.invertLast[i], before.invertPeriod[i],
+                  elementFor(ElementKind::InvertTime, L));
     }
     if (was.guiColor.r != before.guiColor.r || was.guiColor.g != before.guiColor.g ||
         was.guiColor.b != before.guiColor.b || was.guiColor.a != before.guiColor.a)
         guiColor = was.guiColor;
-    if (was.scalePeriod3D != before.scalePeriod3D) {
-        scalePeriod3D = was.scalePeriod3D;
-        scaleLast3D = was.scaleLast3D;
-        pushFloat(81, rateOf(scalePeriod3D));
-    }
-    if (was.rotationPeriod3D != before.rotationPeriod3D) {
-        rotationPeriod3D = was.rotationPeriod3D;
-        rotationLast3D = was.rotationLast3D;
-        pushFloat(73, rateOf(rotationPeriod3D));
-    }
+    keepTimer(scalePeriod3D, scaleLast3D, was.scalePeriod3D, was.scaleLast3D, before.scalePeriod3D,
+              EL_SCALE_3D_TIME);
+    keepTimer(rotationPeriod3D, rotationLast3D, was.rotationPeriod3D, was.rotationLast3D, before.rotationPeriod3D,
+              EL_ROTATION_3D_TIME);
     if (was.textX != before.textX) {
         textX = was.textX;
-        pushFloat(83, outWidth > 0 ? 100.0f * float(textX) / float(outWidth) : 0.0f);
+        pushFloat(gui, EL_TEXT_X, outWidth > 0 ? 100.0f * float(textX) / float(outWidth) : 0.0f);
     }
     if (was.textY != before.textY) {
         textY = was.textY;
-        pushFloat(94, outHeight > 0 ? 100.0f * float(textY) / float(outHeight) : 0.0f);
+        pushFloat(gui, EL_TEXT_Y, outHeight > 0 ? 100.0f * float(textY) / float(outHeight) : 0.0f);
     }
     if (was.masterFade != before.masterFade) {
         masterFade = was.masterFade;
-        pushFloat(93, 100.0f * masterFade);
+        pushFloat(gui, EL_MASTER_FADE, 100.0f * masterFade);
     }
     if (was.lightPaintDuration != before.lightPaintDuration) {
         lightPaintDuration = was.lightPaintDuration;
-        pushFloat(96, float(lightPaintDuration / 1000.0));
+        pushFloat(gui, EL_LIGHT_PAINT_TIME, float(lightPaintDuration / 1000.0));
     }
-    if (was.stretchX != before.stretchX) {
-        stretchX = was.stretchX;
-        pushFloat(97, stretchX);
-    }
-    if (was.stretchY != before.stretchY) {
-        stretchY = was.stretchY;
-        pushFloat(98, stretchY);
-    }
-    if (was.stretchSpeed != before.stretchSpeed) {
-        stretchSpeed = was.stretchSpeed;
-        pushFloat(99, stretchSpeed);
-    }
+    keepFloat(stretchX, was.stretchX, before.stretchX, EL_STRETCH_X);
+    keepFloat(stretchY, was.stretchY, before.stretchY, EL_STRETCH_Y);
+    keepFloat(stretchSpeed, was.stretchSpeed, before.stretchSpeed, EL_STRETCH_SPEED);
     // The next rebuild compares with the file's values, so what is kept now
     // is kept then too.
     builtValues = file;
@@ -401,12 +367,16 @@ void testApp::LNlayerThumbs() {
         const int r = L - 1;
         ofSetColor(0, 255, 0);
         ofFill();
-        ofRect(float(395 + 70 * currentPage[r]), float(58 + 192 * r), 64, 6);
+        // The current page's mark, under its thumbnail.
+        const LayoutRect current = pageThumbRect(r, currentPage[r]);
+        ofRect(float(current.x), float(current.y + current.h), current.w, PAGE_MARK_H);
         ofSetColor(255, 255, 255);
-        for (int k = 0; k < PAGE_COUNT; k++)
-            if (LNtouches(395 + 70 * k, 10 + 192 * r, 64, 48))
+        for (int k = 0; k < PAGE_COUNT; k++) {
+            const LayoutRect t = pageThumbRect(r, k);
+            if (touches(*this, t))
                 if (ofVideoPlayer* player = LNslotPlayer(4 * k + L - 1))
-                    player->draw(float(395 + 70 * k), float(10 + 192 * r), 64, 48);
+                    player->draw(float(t.x), float(t.y), t.w, t.h);
+        }
     }
 }
 
@@ -438,29 +408,29 @@ void testApp::LNbrowserEffects() {
 void testApp::LNvideoThumbCells() {
     glDisable(GL_BLEND);
     for (int n = 0; n < THUMBS_PER_PAGE; n++) {
-        const float x = float(thumbGridLeft + 70 * (n % THUMB_COLUMNS));
-        const float y = float(thumbGridTop + 54 * (n / THUMB_COLUMNS));
-        if (!LNtouches(int(x), int(y), 70, 54)) continue;
+        const LayoutRect cell = thumbCellRect(thumbGridLeft, thumbGridTop, n % THUMB_COLUMNS, n / THUMB_COLUMNS);
+        const float x = float(cell.x), y = float(cell.y);
+        if (!touches(*this, cell)) continue;
         if (n >= clipCount || n >= thumbPlayerCount) {
             ofSetColor(51, 51, 51);
             ofFill();
-            ofRect(x, y, 64, 48);
+            ofRect(x, y, THUMB_W, THUMB_H);
             continue;
         }
         ofVideoPlayer& player = thumbShowsFiller[n] ? thumbFiller : thumbPlayers[n];
         ofSetColor(255, 255, 255);
-        player.draw(x, y, 64, 48);
+        player.draw(x, y, THUMB_W, THUMB_H);
         if (!thumbLoading && showDurations) {
             float seconds = player.getDuration();
             std::string label = LNdurationLabel(seconds);
             if (int(seconds > 0 ? seconds : 0) / 60 <= 9) {
                 ofSetColor(0, 0, 0);
-                drawText(fonts[FONT_VERDANA_8], label, x + 37, y + 47);
+                drawText(fonts[FONT_VERDANA_8], label, x + CELL_LABEL_X + 1, y + CELL_LABEL_Y + 1);
                 ofSetColor(0, 255, 0);
-                drawText(fonts[FONT_VERDANA_8], label, x + 36, y + 46);
+                drawText(fonts[FONT_VERDANA_8], label, x + CELL_LABEL_X, y + CELL_LABEL_Y);
             } else {
                 ofSetColor(0, 255, 0);
-                drawText(fonts[FONT_VERDANA_8], label, x + 28, y + 46);
+                drawText(fonts[FONT_VERDANA_8], label, x + CELL_LABEL_LONG_X, y + CELL_LABEL_Y);
             }
         }
     }
@@ -470,9 +440,8 @@ int testApp::LNhoveredThumb() const {
     if (thumbLoading) return -1;
     for (int a = 0; a < THUMB_ROWS; a++) {
         for (int c = 0; c < THUMB_COLUMNS; c++) {
-            const int left = thumbGridLeft + 70 * c, top = thumbGridTop + 54 * a;
-            if (!(mouseX > left && mouseX < left + 70 && mouseY > top && mouseY < top + 54)) continue;
-            const int k = 5 * a + c;
+            if (!strictlyInside(thumbCellRect(thumbGridLeft, thumbGridTop, c, a), mouseX, mouseY)) continue;
+            const int k = THUMB_COLUMNS * a + c;
             if (!(clipCount > k + THUMBS_PER_PAGE * (thumbPage - 1)) || k >= thumbPlayerCount) return -1;
             return k;
         }
@@ -482,14 +451,15 @@ int testApp::LNhoveredThumb() const {
 
 void testApp::LNbrowserPicture() {
     // What lies outside the rectangle being repainted is skipped.
-    if (LNtouches(0, 700, 340, 50))
+    if (touches(*this, PAGE_STRIP_AREA))
         drawPageStrip(iconPageNotActive, iconPageActive, clipCount, THUMBS_PER_PAGE, thumbPage);
 
     ofSetColor(180, 180, 180);
-    if (LNtouches(0, 680, 4000, 40)) drawText(fonts[FONT_VERDANA_8], LNfolderLabel(openFolder), 60, 706);
+    if (touches(*this, FOLDER_NAME_AREA))
+        drawText(fonts[FONT_VERDANA_8], LNfolderLabel(openFolder), FOLDER_NAME_X, FOLDER_NAME_Y);
 
     int k = LNhoveredThumb();
-    if (k < 0 || !LNtouches(0, 50, 200, 145)) return;
+    if (k < 0 || !touches(*this, HOVER_AREA)) return;
     ofVideoPlayer& player = thumbPlayers[k];
     glDisable(GL_BLEND);
     ofSetColor(255, 255, 255);
@@ -497,10 +467,11 @@ void testApp::LNbrowserPicture() {
     float seconds = player.getDuration();
     std::string label = LNdurationLabel(seconds);
     bool shortClip = int(seconds > 0 ? seconds : 0) / 60 <= 9;
+    const int labelX = shortClip ? HOVER_LABEL_X : HOVER_LABEL_LONG_X;
     ofSetColor(0, 0, 0);
-    drawText(fonts[FONT_VERDANA_8], label, shortClip ? 146 : 138, 179);
+    drawText(fonts[FONT_VERDANA_8], label, labelX + 1, HOVER_LABEL_Y + 1);
     ofSetColor(0, 255, 0);
-    drawText(fonts[FONT_VERDANA_8], label, shortClip ? 145 : 137, 178);
+    drawText(fonts[FONT_VERDANA_8], label, labelX, HOVER_LABEL_Y);
 }
 
 void testApp::LNlistDirsDraw() {
@@ -508,20 +479,21 @@ void testApp::LNlistDirsDraw() {
     for (int k = 0; k < FOLDERS_PER_PAGE; k++) {
         int n = (folderPage - 1) * FOLDERS_PER_PAGE + k;
         if (n >= 0 && n < folderCount)
-            drawText(fonts[FONT_VERDANA_11], LNfolderLabel(n), 15, float(210 + 22 * k));
+            drawText(fonts[FONT_VERDANA_11], LNfolderLabel(n), FOLDER_LIST_X,
+                     float(FOLDER_LIST_Y + FOLDER_LIST_PITCH * k));
     }
     drawPageStrip(iconPageNotActive, iconPageActive, folderCount, FOLDERS_PER_PAGE, folderPage);
 }
 
 void testApp::LNtimeDisplay() {
-    if (!LNtouches(300, 740, 120, 35)) return;
+    if (!touches(*this, CLOCK_AREA)) return;
     std::time_t t = std::time(nullptr);
     std::tm local{};
     localtime_r(&t, &local);
     char text[16];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
     ofSetColor(200, 200, 200);
-    drawText(fonts[FONT_AUTOMAT_6], text, 316, 764);
+    drawText(fonts[FONT_AUTOMAT_6], text, CLOCK_X, CLOCK_Y);
 }
 
 void testApp::LNhelpDraw() {
@@ -532,5 +504,5 @@ void testApp::LNhelpDraw() {
     ofRect(0, 0, float(faceWidth), float(faceHeight));
     glDisable(GL_BLEND);
     glColor4f(0.1f, 0.1f, 0.1f, 1);
-    drawText(fonts[FONT_VERDANA_10], text, 20, -10);
+    drawText(fonts[FONT_VERDANA_10], text, HELP_TEXT_X, HELP_TEXT_Y);
 }

@@ -1,6 +1,7 @@
 // Keyboard map: set-up keys first, then typing into the text layer or one
 // command for the selected layer.
 #include "testApp.h"
+#include "testApp_elements.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,22 +10,8 @@
 
 namespace {
 
-void pushFloat(Gui* gui, int id, float value) {
-    if (gui) gui->update(id, kGui_Value_Float, &value, 4);
-}
-
-// Element of a layer's composite mode, or 0 where the panels have none.
-int compositeElement(int layer) {
-    if (layer >= 1 && layer <= 5) return 83 + layer;
-    if (layer == 6) return 89;
-    if (layer == 7) return 90;
-    return 0;
-}
-
-void pushComposite(Gui* gui, int layer, int mode) {
-    int id = compositeElement(layer);
-    if (gui && id) gui->update(id, kGui_Value_Int, &mode, 4);
-}
+// A layer's composite element shows its mode; a layer without one shows nothing.
+void pushComposite(Gui* gui, int layer, int mode) { pushInt(gui, elementFor(ElementKind::Composite, layer), mode); }
 
 int wrapped(int value, int low, int high) {
     if (value < low) return high;
@@ -157,7 +144,7 @@ void testApp::keyPressed(int key) {
             double next = (s > -0.1 && s < 0.1) ? 0 : (s >= 0.1 ? s - 0.05 : s + 0.05);
             speed[i] = float(next);
             if (player) player->setSpeed(speed[i]);
-            pushFloat(gui, 7 + L, std::fabs(speed[i]));
+            pushFloat(gui, elementOf(EL_SPEED, L), std::fabs(speed[i]));
         }
         break;
     case OF_KEY_PAGE_UP:
@@ -191,7 +178,7 @@ void testApp::keyPressed(int key) {
         if (player) {
             float p = ofRandom(0.01f, 0.99f);
             player->setPosition(p);
-            pushFloat(gui, 23 + L, p);
+            pushFloat(gui, elementOf(EL_PLAYHEAD, L), p);
         }
         break;
     case OF_KEY_DEL:

@@ -6,36 +6,40 @@
 
 namespace {
 
-inline bool within(int v, int low, int high) { return v >= low && v <= high; }
-
 // Row 0..3 of the visibility-button bands, or -1.
 int buttonBand(int y) {
-    for (int r = 0; r < 4; r++)
-        if (within(y, 7 + 192 * r, 24 + 192 * r)) return r;
+    for (int r = 0; r < LAYER_ROWS; r++)
+        if (within(y, LayoutSpan{LAMP_BAND_TOP + LAYER_ROW_PITCH * r, LAMP_BAND_BOTTOM + LAYER_ROW_PITCH * r}))
+            return r;
     return -1;
 }
 
 // Row 0..3 of the layer rows; they have no outer limits.
 int layerRow(int y) {
-    if (y <= 191) return 0;
-    if (y <= 383) return 1;
-    if (y <= 575) return 2;
-    return 3;
+    for (int r = 0; r < LAYER_ROWS - 1; r++)
+        if (y <= LAYER_ROW_PITCH * (r + 1) - 1) return r;
+    return LAYER_ROWS - 1;
+}
+
+// Page button N (1-based) of a page strip.
+LayoutSpan pageButtonX(int N) {
+    const int left = PAGE_STRIP_X + PAGE_BUTTON_PITCH * (N - 1);
+    return {left, left + PAGE_BUTTON_CLICK_W};
 }
 
 }  // namespace
 
 void testApp::mousePressed(int x, int y, int button) {
-    // 1-3
+    // The panels have the press first; it ends the full preview and the help screen.
     if (gui) gui->mousePressed(x, y, button);
     if (fullPreview == 1) fullPreview = 0;
     if (screenState == SCREEN_HELP) screenState = SCREEN_NORMAL;
 
-    // 4: page strips and the folder list.
+    // Page strips and the folder list.
     bool folderListPress = false;
-    if (showThumbs == 1 && within(y, 716, 733)) {
-        for (int N = 1; N <= 9; N++) {
-            if (!within(x, 9 + 30 * (N - 1), 38 + 30 * (N - 1))) continue;
+    if (showThumbs == 1 && within(y, PAGE_STRIP_CLICK_Y)) {
+        for (int N = 1; N <= PAGE_STRIP_CLICK_BUTTONS; N++) {
+            if (!within(x, pageButtonX(N))) continue;
             if (N == 1 || clipCount > THUMBS_PER_PAGE * (N - 1)) {
                 thumbPage = N;
                 clipsOnPage = std::max(0, std::min(clipCount - THUMBS_PER_PAGE * (N - 1), int(THUMBS_PER_PAGE)));
@@ -44,9 +48,9 @@ void testApp::mousePressed(int x, int y, int button) {
             }
         }
         pageChangeRequest = 1;
-    } else if (showFolderList == 1 && within(y, 716, 733)) {
-        for (int N = 1; N <= 9; N++) {
-            if (!within(x, 9 + 30 * (N - 1), 38 + 30 * (N - 1))) continue;
+    } else if (showFolderList == 1 && within(y, PAGE_STRIP_CLICK_Y)) {
+        for (int N = 1; N <= PAGE_STRIP_CLICK_BUTTONS; N++) {
+            if (!within(x, pageButtonX(N))) continue;
             if (N == 1 || folderCount / FOLDERS_PER_PAGE + 1 >= N) {
                 folderPage = N;
                 showFolderList = 1;
@@ -54,9 +58,9 @@ void testApp::mousePressed(int x, int y, int button) {
             }
         }
     }
-    if (showFolderList == 1 && x <= 359 && y <= 714) {
+    if (showFolderList == 1 && x <= FOLDER_LIST_CLICK_RIGHT && y <= FOLDER_LIST_CLICK_BOTTOM) {
         folderListPress = true;
-        int row = (y - 195) / 22;
+        int row = (y - FOLDER_LIST_CLICK_TOP) / FOLDER_LIST_PITCH;
         int index = row + (folderPage - 1) * FOLDERS_PER_PAGE;
         if (index >= 0 && index < folderCount) {
             openFolder = index;
@@ -67,19 +71,18 @@ void testApp::mousePressed(int x, int y, int button) {
     }
 
     if (!folderListPress) {
-        // 5: small random-folder button.
-        if (within(x, 331, 350) && within(y, 691, 710) && folderCount > 0) {
+        // Small random-folder button.
+        if (pressed(RANDOM_FOLDER_SMALL, x, y) && folderCount > 0) {
             openFolder = std::min(int(ofRandom(0, float(folderCount))), folderCount - 1);
             LNchangeFolderStepPrepare();
         }
 
-        // 6: a thumbnail goes into the selected layer's current page.
+        // A thumbnail goes into the selected layer's current page.
         if (showThumbs == 1 && selectedLayer >= LAYER_VIDEO_1 && selectedLayer <= LAYER_VIDEO_4) {
             for (int r = 0; r < THUMB_ROWS; r++) {
                 for (int c = 0; c < THUMB_COLUMNS; c++) {
-                    const int left = thumbGridLeft + 70 * c, top = thumbGridTop + 54 * r;
-                    if (!(x > left && x < left + 70 && y > top && y < top + 54)) continue;
-                    const int n = c + 5 * r + THUMBS_PER_PAGE * (thumbPage - 1);
+                    if (!strictlyInside(thumbCellRect(thumbGridLeft, thumbGridTop, c, r), x, y)) continue;
+                    const int n = c + THUMB_COLUMNS * r + THUMBS_PER_PAGE * (thumbPage - 1);
                     if (n < 0 || n >= clipCount) continue;
                     const int L = selectedLayer;
                     const int slot = currentPage[L - 1] * 4 + L - 1;
@@ -93,35 +96,33 @@ void testApp::mousePressed(int x, int y, int button) {
             }
         }
 
-        // 7, 8: visibility buttons.
+        // Visibility buttons, left column then right.
         const int band = buttonBand(y);
-        if (band >= 0 && within(x, 371, 389)) {
+        if (band >= 0 && within(x, LAMP_CLICK_LEFT_X)) {
             const int L = band + 1;
             visibility[L - 1] = -visibility[L - 1];
             // Hidden clips are paused on every path, so that any path shows them again.
             LNvisibilityChanged(L);
         }
-        if (band >= 0 && within(x, 815, 834)) {
+        if (band >= 0 && within(x, LAMP_CLICK_RIGHT_X)) {
             const int L = band + 5;
             visibility[L - 1] = -visibility[L - 1];
             if (L == LAYER_CAMERA && visibility[L - 1] == 1 && !cameraReady) LNinitWebcam();
         }
 
-        // 9: the layer rows; the right column has no right-hand limit.
+        // The layer rows select a layer; the right column has no right-hand limit.
         const int row = layerRow(y);
-        if (within(x, 361, 803)) selectedLayer = row + 1;
-        else if (x >= 804) selectedLayer = row + 5;
+        if (within(x, LEFT_COLUMN_X)) selectedLayer = row + 1;
+        else if (x >= RIGHT_COLUMN_X) selectedLayer = row + 5;
 
-        // 10: page thumbnails of the selected video layer.
+        // Page thumbnails of the selected video layer.
         if (selectedLayer >= LAYER_VIDEO_1 && selectedLayer <= LAYER_VIDEO_4) {
             const int L = selectedLayer;
-            const int base = 192 * (L - 1);
+            const int base = LAYER_ROW_PITCH * (L - 1);
             int page = -1;
-            if (y > base + 8 && y < base + 57) {
-                if (within(x, 394, 460)) page = 0;
-                else if (within(x, 461, 529)) page = 1;
-                else if (within(x, 530, 599)) page = 2;
-                else if (within(x, 600, 667)) page = 3;
+            if (y > base + PAGE_CLICK_TOP && y < base + PAGE_CLICK_BOTTOM) {
+                for (int k = 0; k < PAGE_COUNT && page < 0; k++)
+                    if (within(x, PAGE_CLICK_X[k])) page = k;
             }
             if (page >= 0) {
                 if (ofVideoPlayer* player = LNcurrentPlayer(L)) player->setPaused(true);
@@ -135,46 +136,42 @@ void testApp::mousePressed(int x, int y, int button) {
             }
         }
 
-        // 11: the camera's icons.
-        if (within(y, 9, 28)) {
-            if (within(x, 896, 916)) {
+        // The camera's icons.
+        if (within(y, ICON_CLICK_Y)) {
+            if (within(x, ICON_LIGHT_PAINT_CLICK_X)) {
                 lightPaint = !lightPaint;
-            } else if (within(x, 920, 941)) {
+            } else if (within(x, ICON_FEEDBACK_CLICK_X)) {
                 feedback = !feedback;
                 if (!feedback) feedbackOffsetX = feedbackOffsetY = 0;
-            } else if (within(x, 944, 964)) {
+            } else if (within(x, ICON_MIRROR_CLICK_X)) {
                 cameraMirror = !cameraMirror;
             }
         }
 
-        // 12: text, font and still-image buttons.
-        if (within(y, 604, 626)) {
-            if (within(x, 816, 839)) typing = -typing;
-            else if (within(x, 850, 873)) textFont = (textFont >= 1 && textFont < 6) ? textFont + 1 : 1;
-        }
-        if (within(y, 467, 490) && imageCount > 0) {
-            if (within(x, 819, 841)) currentImage = currentImage <= 0 ? imageCount - 1 : currentImage - 1;
-            else if (within(x, 855, 877))
+        // Text, font and still-image buttons; the fonts go round the six faces.
+        if (pressed(TYPING_BUTTON, x, y)) typing = -typing;
+        else if (pressed(FONT_BUTTON, x, y)) textFont = (textFont >= 1 && textFont < TEXT_FONT_COUNT) ? textFont + 1 : 1;
+        if (imageCount > 0) {
+            if (pressed(STILL_PREVIOUS, x, y)) currentImage = currentImage <= 0 ? imageCount - 1 : currentImage - 1;
+            else if (pressed(STILL_NEXT, x, y))
                 currentImage = currentImage >= imageCount - 1 ? 0 : currentImage + 1;
         }
     }
 
-    // 13: folder buttons end the handling.
-    if (within(y, 689, 711)) {
-        if (within(x, 8, 30)) {
-            if (folderCount > 0) {
-                openFolder = std::min(int(ofRandom(0, float(folderCount))), folderCount - 1);
-                LNchangeFolderStepPrepare();
-            }
-            return;
+    // The folder buttons end the handling.
+    if (pressed(RANDOM_FOLDER, x, y)) {
+        if (folderCount > 0) {
+            openFolder = std::min(int(ofRandom(0, float(folderCount))), folderCount - 1);
+            LNchangeFolderStepPrepare();
         }
-        if (within(x, 33, 56)) {
-            showFolderList = 1;
-            showThumbs = -1;
-            return;
-        }
+        return;
+    }
+    if (pressed(FOLDER_LIST_BUTTON, x, y)) {
+        showFolderList = 1;
+        showThumbs = -1;
+        return;
     }
 
-    // 14
-    if (within(x, 338, 361) && within(y, 719, 741)) screenState = SCREEN_HELP;
+    // The help button.
+    if (pressed(HELP_BUTTON, x, y)) screenState = SCREEN_HELP;
 }

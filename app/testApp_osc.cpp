@@ -1,6 +1,7 @@
 // OSC control: the drain of the receiver's queue at each update, and the
 // effect of each of the 115 addresses on the mixer, plus the board's pin learning.
 #include "testApp.h"
+#include "testApp_elements.h"
 
 #include <cmath>
 #include <string>
@@ -57,9 +58,10 @@ OscTable makeTable() {
     t["/layer7/visibility"] = {Osc::Visibility, 7};
     t["/layer8"] = {Osc::Select, 8};
     t["/layer9/visibility"] = {Osc::Visibility, 8};   // the text layer's visibility address
-    for (int y = 1; y <= 9; y++)
-        for (int x = 1; x <= 5; x++)
-            t["/mov/movs/" + std::to_string(x) + "/" + std::to_string(y)] = {Osc::Movie, (y - 1) * 5 + x - 1};
+    for (int y = 1; y <= THUMB_ROWS; y++)
+        for (int x = 1; x <= THUMB_COLUMNS; x++)
+            t["/mov/movs/" + std::to_string(x) + "/" + std::to_string(y)] = {Osc::Movie,
+                                                                             (y - 1) * THUMB_COLUMNS + x - 1};
     t["/mov/random"] = {Osc::RandomMovie, 0};
     t["/mov/randomDir"] = {Osc::RandomFolder, 0};
     t["/arduino/learn"] = {Osc::Learn, 0};
@@ -70,6 +72,11 @@ const OscTable& oscTable() {
     static const OscTable table = makeTable();
     return table;
 }
+
+// A message's 0..1 argument at its top sets these.
+const double kFullScaleTempo = 480.0;   // per minute
+const float kFullScaleSpeed = 5.0f;
+const float kFullScaleStretch = 5.0f;
 
 // Period in ms of a tempo in beats per minute; 0 (off) for none, or for one
 // whose period would not fit an int.
@@ -130,19 +137,13 @@ void testApp::LNoscDispatch(const ofxOscMessage& m) {
         }
     }
     const int L = e.n;
-    auto pushFloat = [this](int id, float value) {
-        if (gui) gui->update(id, kGui_Value_Float, &value, 4);
-    };
-    auto pushInt = [this](int id, int value) {
-        if (gui) gui->update(id, kGui_Value_Int, &value, 4);
-    };
 
     switch (e.what) {
     case Osc::Fade: {
         float f = m.getArgAsFloat(0);
         if (!std::isfinite(100.0f * f)) break;   // the fader shows percent
         masterFade = f;
-        pushFloat(93, 100.0f * masterFade);
+        pushFloat(gui, EL_MASTER_FADE, 100.0f * masterFade);
         break;
     }
     case Osc::Select:
@@ -164,34 +165,37 @@ void testApp::LNoscDispatch(const ofxOscMessage& m) {
     }
     case Osc::Opacity: {
         opacity[L - 1] = m.getArgAsFloat(0);
-        pushFloat(15 + L, opacity[L - 1]);
+        pushFloat(gui, elementOf(EL_OPACITY, L), opacity[L - 1]);
         break;
     }
     case Osc::Speed: {
-        float s = 5.0f * m.getArgAsFloat(0);
+        float s = kFullScaleSpeed * m.getArgAsFloat(0);
         if (!std::isfinite(s)) break;   // a float near its limit overflows when scaled
         speed[L - 1] = s;
         if (ofVideoPlayer* clip = LNcurrentPlayer(L)) clip->setSpeed(speed[L - 1]);
-        pushFloat(7 + L, std::fabs(speed[L - 1]));   // the speed elements show the magnitude
+        pushFloat(gui, elementOf(EL_SPEED, L), std::fabs(speed[L - 1]));   // the speed elements show the magnitude
         break;
     }
     case Osc::Step: case Osc::Blink: case Osc::Tempo: case Osc::Invert: case Osc::CameraBlink: {
-        double t = 480.0 * double(m.getArgAsFloat(0));
+        double t = kFullScaleTempo * double(m.getArgAsFloat(0));
         uint32_t period = tempoPeriod(t);
         int id = 0;
         switch (e.what) {
-        case Osc::Step: stepPeriod[L - 1] = period; id = 47 + L; break;
-        case Osc::Blink: blinkPeriod[L - 1] = period; id = 55 + L; break;
-        case Osc::Tempo: playheadPeriod[L - 1] = period; id = 63 + L; break;
-        case Osc::Invert: invertPeriod[L - 1] = period; id = 75 + L; break;
-        default: blinkPeriod[LAYER_CAMERA - 1] = period; id = 60; break;
+        case Osc::Step: stepPeriod[L - 1] = period; id = elementOf(EL_STEP_TIME, L); break;
+        case Osc::Blink: blinkPeriod[L - 1] = period; id = elementOf(EL_BLINK_TIME, L); break;
+        case Osc::Tempo: playheadPeriod[L - 1] = period; id = elementOf(EL_PLAYHEAD_TIME, L); break;
+        case Osc::Invert: invertPeriod[L - 1] = period; id = elementOf(EL_INVERT_TIME, L); break;
+        default:
+            blinkPeriod[LAYER_CAMERA - 1] = period;
+            id = elementOf(EL_BLINK_TIME, LAYER_CAMERA);
+            break;
         }
-        pushFloat(id, tempoShown(period, t));
+        pushFloat(gui, id, tempoShown(period, t));
         break;
     }
     case Osc::Composite2:
         composite[LAYER_VIDEO_2 - 1] = L;
-        pushInt(85, L);
+        pushInt(gui, elementOf(EL_COMPOSITE, LAYER_VIDEO_2), L);
         break;
     case Osc::CameraVisibility: {
         visibility[LAYER_CAMERA - 1] = visibilityOf(m.getArgAsInt32(0));
@@ -219,12 +223,12 @@ void testApp::LNoscDispatch(const ofxOscMessage& m) {
     }
     case Osc::Composite5:
         composite[LAYER_CAMERA - 1] = L;
-        pushInt(88, L);
+        pushInt(gui, elementOf(EL_COMPOSITE, LAYER_CAMERA), L);
         break;
     case Osc::Clear: {
         double seconds = 60.0 * double(m.getArgAsFloat(0));
         lightPaintDuration = clampMs(1000.0 * seconds);
-        pushFloat(96, float(lightPaintDuration / 1000.0));   // seconds, as the element counts
+        pushFloat(gui, EL_LIGHT_PAINT_TIME, float(lightPaintDuration / 1000.0));   // seconds, as the element counts
         break;
     }
     case Osc::ColorTime: {
@@ -232,24 +236,24 @@ void testApp::LNoscDispatch(const ofxOscMessage& m) {
         uint32_t period = clampMs(1000.0 * seconds);
         colorPeriod[LAYER_CAMERA - 1] = period;
         // A tempo element: it shows the rate per minute of that period.
-        pushFloat(72, period == 0 ? 0.0f : float(60000.0 / period));
+        pushFloat(gui, elementOf(EL_COLOR_TIME, LAYER_CAMERA), period == 0 ? 0.0f : float(60000.0 / period));
         break;
     }
     case Osc::FeedbackXY: {
-        float x = 5.0f * m.getArgAsFloat(0);
-        float y = 5.0f * m.getArgAsFloat(1);
+        float x = kFullScaleStretch * m.getArgAsFloat(0);
+        float y = kFullScaleStretch * m.getArgAsFloat(1);
         if (!std::isfinite(x) || !std::isfinite(y)) break;
         stretchX = x;
-        pushFloat(97, stretchX);
+        pushFloat(gui, EL_STRETCH_X, stretchX);
         stretchY = y;
-        pushFloat(98, stretchY);
+        pushFloat(gui, EL_STRETCH_Y, stretchY);
         break;
     }
     case Osc::Movie:
         LNclickChangeMovie(L);
         break;
     case Osc::RandomMovie:
-        if (m.getArgAsInt32(0) == 1) LNclickChangeMovie(int(ofRandom(0, 44)));
+        if (m.getArgAsInt32(0) == 1) LNclickChangeMovie(int(ofRandom(0, THUMBS_PER_PAGE - 1)));
         break;
     case Osc::RandomFolder: {
         if (m.getArgAsInt32(0) != 0 || folderCount <= 0) break;
@@ -262,7 +266,7 @@ void testApp::LNoscDispatch(const ofxOscMessage& m) {
     case Osc::Learn: {
         // Arms a board pin: the next panel control moved becomes its patch.
         int pin = m.getArgAsInt32(0);
-        if (pin < 0 || pin > 5) {
+        if (pin < 0 || pin >= BOARD_PIN_COUNT) {
             static ofxOscLineLimit lines;
             uint64_t n = 0;
             if (lines.add(1, &n)) {

@@ -25,6 +25,7 @@
 #include "GuiSwitch.h"
 #include "GuiXYPad.h"
 #include "testApp.h"
+#include "testApp_elements.h"
 
 // The text box's flicker, decided once a frame by the draw (testApp_draw.cpp).
 bool lnTextBoxGreen();
@@ -48,6 +49,8 @@ Box box(float x, float y, float w, float h) {
     float xa = std::min(x, x + w), xb = std::max(x, x + w), ya = std::min(y, y + h), yb = std::max(y, y + h);
     return {int(std::floor(xa)), int(std::floor(ya)), int(std::ceil(xb)), int(std::ceil(yb))};
 }
+
+Box box(const LayoutRect& r) { return box(float(r.x), float(r.y), float(r.w), float(r.h)); }
 
 // Where a text can ink: generous about the font's reach above and below the
 // baseline and about glyphs wider than their advance.
@@ -221,43 +224,44 @@ void testApp::LNplanFrame(bool rebuilt) {
     if (visibility[LAYER_CAMERA - 1] == 1 && lightPaint)
         part(kLightPaint, box(ox, 0, float(outWidth) + feedbackOffsetX, float(outHeight) + feedbackOffsetY), 0, true);
 
-    part(kIcons, box(896, 9, 72, 32), Sig().add(lightPaint).add(feedback).add(cameraMirror).h);
+    part(kIcons, box(ICONS_AREA), Sig().add(lightPaint).add(feedback).add(cameraMirror).h);
     Box outline;
     if (selectedLayer >= 1 && selectedLayer <= 4)
-        outline = box(366, float(192 * selectedLayer - 189), layerOutlineA.getWidth(), layerOutlineA.getHeight());
+        outline = box(float(outlineX(selectedLayer)), float(outlineY(selectedLayer)), layerOutlineA.getWidth(),
+                      layerOutlineA.getHeight());
     else if (selectedLayer >= 5 && selectedLayer <= 8)
-        outline = box(808, float(192 * selectedLayer - 957), layerOutlineB.getWidth(), layerOutlineB.getHeight());
+        outline = box(float(outlineX(selectedLayer)), float(outlineY(selectedLayer)), layerOutlineB.getWidth(),
+                      layerOutlineB.getHeight());
     part(kOutline, outline, uint64_t(selectedLayer));
     for (int r = 0; r < VIDEO_LAYER_COUNT; r++)
         for (int k = 0; k < PAGE_COUNT; k++) {
             ofVideoPlayer* p = LNslotPlayer(4 * k + r);
             Sig s;
             s.add(currentPage[r] == k).add(p).add(p ? p->getTextureStamp() : 0ul);
-            part(kPageThumb + uint32_t(4 * r + k), box(float(395 + 70 * k), float(10 + 192 * r), 64, 54), s.h);
+            // The thumbnail and the mark under it.
+            LayoutRect t = pageThumbRect(r, k);
+            t.h += PAGE_MARK_H;
+            part(kPageThumb + uint32_t(4 * r + k), box(t), s.h);
         }
-    for (int L = 1; L <= LAYER_COUNT; L++) {
-        const int row = (L - 1) % 4;
-        part(kLamp + uint32_t(L), box(L <= 4 ? 371.0f : 816.0f, float(7 + 192 * row), 18, 18),
-             uint64_t(visibility[L - 1] == -1));
-    }
+    for (int L = 1; L <= LAYER_COUNT; L++)
+        part(kLamp + uint32_t(L), box(lampRect(L)), uint64_t(visibility[L - 1] == -1));
     {
-        Box b = box(815, 728, 200, 25);
+        Box b = box(TEXT_BOX);
         ofTrueTypeFont* font = LNtextFont(textFont, false);
         bool shown = font && font->isLoaded();
-        if (shown) b = b.joined(textBox(*font, text, 817, 748));
+        if (shown) b = b.joined(textBox(*font, text, TEXT_BOX_TEXT_X, TEXT_BOX_TEXT_Y));
         part(kTextBox, b, Sig().add(lnTextBoxGreen()).add(textFont).add(shown).str(text).h);
     }
     {
         std::time_t t = std::time(nullptr);
         std::tm local{};
         localtime_r(&t, &local);
-        part(kClock, textBox(fonts[FONT_AUTOMAT_6], "00:00:00", 316, 764).joined(box(316, 750, 60, 18)),
+        part(kClock, textBox(fonts[FONT_AUTOMAT_6], "00:00:00", CLOCK_X, CLOCK_Y).joined(box(CLOCK_REPAINT)),
              Sig().add(local.tm_hour).add(local.tm_min).add(local.tm_sec).h);
     }
     if (showThumbs == 1) {
         for (int n = 0; n < THUMBS_PER_PAGE; n++) {
-            const float x = float(thumbGridLeft + 70 * (n % THUMB_COLUMNS));
-            const float y = float(thumbGridTop + 54 * (n / THUMB_COLUMNS));
+            const LayoutRect cell = thumbCellRect(thumbGridLeft, thumbGridTop, n % THUMB_COLUMNS, n / THUMB_COLUMNS);
             Sig s;
             bool player = n < clipCount && n < thumbPlayerCount;
             s.add(player);
@@ -268,25 +272,27 @@ void testApp::LNplanFrame(bool rebuilt) {
                 s.add(label);
                 if (label) s.add(p.getDuration());
             }
-            part(kCell + uint32_t(n), box(x, y, 70, 54), s.h);
+            part(kCell + uint32_t(n), box(cell), s.h);
         }
-        if (relayout) R.folderName = textBox(fonts[FONT_VERDANA_8], LNfolderLabel(openFolder), 60, 706);
+        if (relayout)
+            R.folderName = textBox(fonts[FONT_VERDANA_8], LNfolderLabel(openFolder), FOLDER_NAME_X, FOLDER_NAME_Y);
         part(kFolderName, R.folderName, 0);
         int k = LNhoveredThumb();
         Sig s;
         s.add(k);
         if (k >= 0) s.add(&thumbPlayers[k]).add(thumbPlayers[k].getTextureStamp()).add(thumbPlayers[k].getDuration());
-        part(kHover, box(HOVER_X, HOVER_Y, 170, 128), s.h);
+        part(kHover, box(HOVER_REPAINT), s.h);
     }
     {
-        float iw = std::max(30.0f, float(iconPageNotActive.getWidth()));
-        float ih = std::max(20.0f, float(iconPageNotActive.getHeight()));
+        float iw = std::max(float(PAGE_BUTTON_W), float(iconPageNotActive.getWidth()));
+        float ih = std::max(float(PAGE_BUTTON_H), float(iconPageNotActive.getHeight()));
         float aw = std::max(iw, float(iconPageActive.getWidth())), ah = std::max(ih, float(iconPageActive.getHeight()));
         Sig s;
         s.add(showThumbs).add(showFolderList);
         if (showThumbs == 1) s.add(LNpageButtonCount(clipCount, THUMBS_PER_PAGE)).add(thumbPage);
         if (showFolderList == 1) s.add(LNpageButtonCount(folderCount, FOLDERS_PER_PAGE)).add(folderPage);
-        part(kStrip, box(9, 715, 30 * 9 + aw, ah), s.h);
+        // Every button the strip can have, the last one at its widest.
+        part(kStrip, box(PAGE_STRIP_X, PAGE_STRIP_Y, PAGE_BUTTON_PITCH * (PAGE_STRIP_MAX_BUTTONS - 1) + aw, ah), s.h);
     }
     if (showFolderList == 1) {
         // The names change only with the folder page, which repaints everything.
@@ -295,24 +301,26 @@ void testApp::LNplanFrame(bool rebuilt) {
             for (int k = 0; k < FOLDERS_PER_PAGE; k++) {
                 int n = (folderPage - 1) * FOLDERS_PER_PAGE + k;
                 if (n >= 0 && n < folderCount)
-                    R.folderList = R.folderList.joined(textBox(fonts[FONT_VERDANA_11], LNfolderLabel(n), 15, float(210 + 22 * k)));
+                    R.folderList = R.folderList.joined(textBox(fonts[FONT_VERDANA_11], LNfolderLabel(n), FOLDER_LIST_X,
+                                                               float(FOLDER_LIST_Y + FOLDER_LIST_PITCH * k)));
             }
         }
         part(kFolderList, R.folderList, 0);
     }
     {
         int f = int(ofGetFrameRate());
-        part(kFrameRate, textBox(fonts[FONT_VERDANA_8], ofToString(f), 8, 764), uint64_t(f));
+        part(kFrameRate, textBox(fonts[FONT_VERDANA_8], ofToString(f), FRAME_RATE_X, STATUS_BASELINE), uint64_t(f));
         char line[300];
         std::snprintf(line, sizeof line, "FACE:%dx%d OUT:%dx%d", faceWidth, faceHeight, outWidth, outHeight);
-        part(kSizeLine, textBox(fonts[FONT_AUTOMAT_6], text.assign(line), 100, 764), Sig().str(text).h);
+        part(kSizeLine, textBox(fonts[FONT_AUTOMAT_6], text.assign(line), SIZE_LINE_X, STATUS_BASELINE),
+             Sig().str(text).h);
         if (thumbLoading || pageChangeRequest) {
             std::snprintf(line, sizeof line, "       loading clip %d of %d.", thumbLoadCount, clipsOnPage);
-            part(kLoading, textBox(fonts[FONT_AUTOMAT_6], text.assign(line), 85, 750), Sig().str(text).h);
+            part(kLoading, textBox(fonts[FONT_AUTOMAT_6], text.assign(line), LOADING_X, LOADING_Y), Sig().str(text).h);
         }
         if (recording) std::snprintf(line, sizeof line, "Recording Rec%s.mov - M key stops.", dateStamp);
         else std::snprintf(line, sizeof line, "Press N to record.");
-        part(kStatus, textBox(fonts[FONT_VERDANA_8], text.assign(line), 8, 750), Sig().add(recording).str(text).h);
+        part(kStatus, textBox(fonts[FONT_VERDANA_8], text.assign(line), RECORD_LINE_X, RECORD_LINE_Y), Sig().add(recording).str(text).h);
     }
     if (gui && gui->isActive) {
         // Where each panel can draw moves only when the panels are built again.
@@ -339,7 +347,7 @@ void testApp::LNplanFrame(bool rebuilt) {
                 s.add(widgetSig(w));
                 // The layers' drawing pushes each shown clip's playhead to its slider.
                 for (int L = LAYER_VIDEO_1; L <= LAYER_VIDEO_4; L++)
-                    if (w->id == 23 + L && visibility[L - 1] == 1)
+                    if (w->id == elementOf(EL_PLAYHEAD, L) && visibility[L - 1] == 1)
                         if (ofVideoPlayer* player = LNcurrentPlayer(L))
                             if (player->isLoaded()) moving = true;
             }
@@ -351,7 +359,7 @@ void testApp::LNplanFrame(bool rebuilt) {
 
     // ---- what to repaint
     bool whole = R.forceWhole || rebuilt || !R.haveLast || !(layout == R.layout) || ofFrameNeedsWholeRepaint() ||
-                 ofGetFrameNum() <= 84 || fullPreview == 1 || visibility[LAYER_3D_OBJECT - 1] == 1;
+                 ofGetFrameNum() <= SPLASH_LAST_FRAME + 1 || fullPreview == 1 || visibility[LAYER_3D_OBJECT - 1] == 1;
     std::vector<Box>& dirty = R.dirty;
     dirty.clear();
     if (whole) {

@@ -51,6 +51,7 @@ testApp::testApp() {
     serialDevice = ofGetEnv("LUNARDE_SERIAL", LUNARDE_DEFAULT_SERIAL);
     oscPort = oscPortSetting();
     oscAddress = ofGetEnv("LUNARDE_OSC_ADDRESS", "");
+    for (int k = 0; k < BOARD_PIN_COUNT; k++) pinPatch[k] = defaultPinPatch(k);
 }
 
 testApp::~testApp() {
@@ -59,7 +60,7 @@ testApp::~testApp() {
 }
 
 void testApp::setup() {
-    // 1-3
+    // Recording allowed, frame pacing and background.
     videoPathPrefixLength = 22;
     recordingAllowed = true;
     ofSetVerticalSync(true);
@@ -67,17 +68,17 @@ void testApp::setup() {
     ofBackground(0, 0, 0);
     ofSetBackgroundAuto(true);
 
-    // 4
+    // Window and picture sizes.
     outputSizeIndex = 5;
     interfaceSizeIndex = 3;
     LNchangeResolution();
 
-    // 5
+    // The browser shows thumbnails, not the folder list.
     showFolderList = -1;
     showThumbs = 1;
     folderPage = 1;
 
-    // 6: still images
+    // Still images.
     imageList.reset();
     imageList.allowExt("png");
     imageList.allowExt("jpg");
@@ -89,30 +90,30 @@ void testApp::setup() {
     for (int i = 0; i < imageCount; i++) stillImages[i].loadImage(imageList.getPath(i), 3072, 1080);
     currentImage = 0;
 
-    // 7
+    // The clip folders and their names as the fonts draw them.
     folderCount = folderList.listDir("_videos");
     folderLabels.clear();
     for (int n = 0; n < folderCount; n++) folderLabels.push_back(ofUtf8ToLatin1(folderList.getName(n)));
 
-    // 8
+    // Random numbers start from the clock.
     ofSeedRandom(ofGetSeconds() * 16);
     ofSeedRandom();
 
-    // 9: the page players start with clips of the second folder; with fewer
+    // The page players start with clips of the second folder; with fewer
     // than two folders, or an empty second one, the first folder stands in.
     clipCount = 0;
     if (folderCount >= 2) clipCount = clipList.listDir(folderList.getPath(1));
     if (clipCount == 0 && folderCount >= 1) clipCount = clipList.listDir(folderList.getPath(0));
     if (folderCount == 0) clipList = ofxDirList();
 
-    // 10
+    // Layer 1 selected, the preview on, the full preview off.
     selectedLayer = 1;
     showPreview = 1;
     fullPreview = 0;
 
-    // 11: each slot starts on a random clip, never the last of a longer list,
+    // Each slot starts on a random clip, never the last of a longer list,
     // at full volume.
-    for (int l = 0; l < VIDEO_LAYER_COUNT; l++) volume[l] = 256.0f;
+    for (int l = 0; l < VIDEO_LAYER_COUNT; l++) volume[l] = float(VOLUME_FULL);
     for (int s = 0; s < PAGE_SLOT_COUNT; s++) {
         int r = 0;
         if (clipCount > 0) {
@@ -122,10 +123,10 @@ void testApp::setup() {
         LNloadClipIntoSlot(s, r);
     }
 
-    // 12
+    // The copy of the output that light painting and the full preview draw.
     outputCapture.allocate(outWidth, outHeight, GL_RGB);
 
-    // 13, 14
+    // The browser's first page.
     thumbPage = 1;
     LNchangeFolder();
     LNvideoThumbs();
@@ -134,10 +135,10 @@ void testApp::setup() {
     thumbFiller.setLoopState(OF_LOOP_NORMAL);
     thumbFiller.setVolume(0);
 
-    // 15: layer defaults
+    // Layer defaults.
     for (int l = 0; l < VIDEO_LAYER_COUNT; l++) {
         speed[l] = 1.0f;
-        volume[l] = 256.0f;
+        volume[l] = float(VOLUME_FULL);
         autoAdvance[l] = -1;
         currentPage[l] = 0;
     }
@@ -150,16 +151,16 @@ void testApp::setup() {
     cameraMirror = false;
     visibility[LAYER_VIDEO_1 - 1] = 1;
 
-    // 16
+    // The panels are built at the first frame.
     screenState = SCREEN_REBUILD_GUI;
 
-    // 17: interface images
+    // Interface images.
     interfaceImage.loadImage("interface/interface.png");
     layerOutlineA.loadImage("interface/layerOutlineA.png");
     layerOutlineB.loadImage("interface/layerOutlineB.png");
     splashScreen.loadImage("interface/splashScreen.png");
-    thumbGridTop = 200;
-    thumbGridLeft = 10;
+    thumbGridTop = THUMB_GRID_Y;
+    thumbGridLeft = THUMB_GRID_X;
     iconLightPaintOn.loadImage("interface/iconLightPaintOn.png");
     iconLightPaintOff.loadImage("interface/iconLightPaintOff.png");
     iconLightPaintFeedOn.loadImage("interface/iconLightPaintFeedOn.png");
@@ -171,34 +172,34 @@ void testApp::setup() {
     interfaceLayers.loadImage("interface/interfaceLayers.png");
     interfaceNeutralLayers.loadImage("interface/interfaceNeutralLayers.png");
 
-    // 18
+    // Language, window, durations, camera.
     language = 'P';
     fullscreen = false;
     showDurations = true;
     cameraReady = false;
     cameraDevice = 0;
 
-    // 19: inversion buffers start at the output size and grow with the frames.
+    // Inversion buffers start at the output size and grow with the frames.
     invertPixels.assign(size_t(outWidth) * size_t(outHeight) * 3, 0);
     imageInvertPixels.assign(size_t(outWidth) * size_t(outHeight) * 3, 0);
     snapshotCount = 0;
     snapshotRequest = false;
 
-    // 20
+    // The 3D object.
     model3D.loadModel("_3D/3DObject.3ds", 1.0f);
     angle3D = 0;
     scale3D = 1.0f;
     axis3D = int(ofRandom(0, 2));
 
-    // 21
+    // The toolkit with its start-up panels.
     gui = Gui::Instance(this);
     gui->buildFromXml("gui.xml");
 
-    // 22
+    // Fonts.
     for (int i = 0; i < FONT_COUNT; i++)
         fonts[i].loadFont(kFonts[i].file, kFonts[i].size, kFonts[i].antialiased, true, false);
 
-    // 23
+    // The text layer.
     textX = 10;
     textY = 300;
     textFont = 1;
@@ -207,38 +208,38 @@ void testApp::setup() {
     typing = -1;
     textCursor = 0;
 
-    // 24
+    // Timers off, no loading under way.
     now = ofGetElapsedTimeMillis();
     LNtimersOff();
     thumbLoading = 0;
     pageChangeRequest = 0;
     thumbLoadCount = 0;
 
-    // 25
+    // The recorder's codecs and quality.
     recorder.listCodecs();
     recorder.setCodecQualityLevel(768);
     fflush(stdout);
 
-    // 26
+    // Light painting off.
     stretchX = stretchY = 0;
     feedbackOffsetX = feedbackOffsetY = 0;
     lightPaint = false;
     lightPaintDuration = 0;
     feedback = false;
 
-    // 27, 28
+    // The board, every pin with its default patch.
     arduino.connect(serialDevice, LUNARDE_ARDUINO_BAUD);
     analogReportingSent = false;
-    for (int k = 0; k < 6; k++) learnPin[k] = false;
-    static const char* const kDefaultPatches[6] = {"layerOpacity1", "layerOpacity2", "layerOpacity3",
-                                                   "layerOpacity4", "layerOpacity5", "layerOpacity7"};
-    for (int k = 0; k < 6; k++) pinPatch[k] = kDefaultPatches[k];
+    for (int k = 0; k < BOARD_PIN_COUNT; k++) {
+        learnPin[k] = false;
+        pinPatch[k] = defaultPinPatch(k);
+    }
 
     // The values the next rebuild compares with to tell what an input changed.
     builtValues = LNpanelValues();
     rebuildKeepsInputs = true;
 
-    // 29: last, so that no message arrives while setting up. A port that
+    // OSC last, so that no message arrives while setting up. A port that
     // cannot be bound gets the receiver's own line instead; the mixer runs without OSC.
     oscListening = oscReceiver.setup(oscPort, oscAddress);
     if (oscListening) {

@@ -1,7 +1,7 @@
-// owned: appui
 // Per-frame update: movie service, page auto-advance, camera, the tempo
 // timers, light painting, then the inputs and the loaders.
 #include "testApp.h"
+#include "testApp_elements.h"
 
 #include <cmath>
 
@@ -11,6 +11,11 @@ namespace {
 const float kTimerColours[8][3] = {
     {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {1, 0, 1}, {0, 1, 1}, {1, 0, 1}, {1, 1, 1},
 };
+
+// A clip counts as ended past this share of its length.
+const double kClipEnd = 0.975;
+// Light painting pauses this long (ms) between its cycles.
+const uint32_t kLightPaintPauseMs = 999;
 
 // Elapsed time modulo 2^32, so the wrap of the millisecond count is harmless.
 inline uint32_t since(uint32_t now, uint32_t last) { return uint32_t(now - last); }
@@ -24,27 +29,23 @@ inline bool firesAt(uint32_t now, uint32_t last, uint32_t period) {
     return period > 1 && since(now, last) >= period;
 }
 
-void pushFloat(Gui* gui, int id, float value) {
-    if (gui) gui->update(id, kGui_Value_Float, &value, 4);
-}
-
 }  // namespace
 
 void testApp::LNupdateSpeedBar() {
     if (selectedLayer < LAYER_VIDEO_1 || selectedLayer > LAYER_VIDEO_4) return;
-    pushFloat(gui, 7 + selectedLayer, std::fabs(speed[selectedLayer - 1]));
+    pushFloat(gui, elementOf(EL_SPEED, selectedLayer), std::fabs(speed[selectedLayer - 1]));
 }
 
 void testApp::update() {
-    // 1
+    // New frames of every open movie reach their players.
     ofMovieServiceTask();
 
-    // 2: page auto-advance at the end of a clip, whatever the visibility.
+    // Page auto-advance at the end of a clip, whatever the visibility.
     for (int L = LAYER_VIDEO_1; L <= LAYER_VIDEO_4; L++) {
         if (autoAdvance[L - 1] != 1) continue;
         ofVideoPlayer* player = LNcurrentPlayer(L);
         if (!player) continue;
-        if (double(player->getPosition()) > 0.975) {
+        if (double(player->getPosition()) > kClipEnd) {
             player->setPaused(true);
             currentPage[L - 1] = (currentPage[L - 1] + 1) % PAGE_COUNT;
             if (ofVideoPlayer* next = LNcurrentPlayer(L)) {
@@ -55,19 +56,19 @@ void testApp::update() {
         }
     }
 
-    // 3: camera frame, and its complement while the layer is inverted.
+    // Camera frame, and its complement while the layer is inverted.
     if (visibility[LAYER_CAMERA - 1] == 1 && cameraReady) {
         camera.grabFrame();
         if (invert[LAYER_CAMERA - 1] == 1 && camera.isFrameNew()) LNinvertCameraFrame();
     }
 
-    // 4
+    // A requested snapshot of the output as the last frame drew it.
     if (snapshotRequest) LNsnapshotStep();
 
-    // 5: one clock reading for every timer of this update.
+    // One clock reading for every timer of this update.
     now = ofGetElapsedTimeMillis();
 
-    // 6: page step and random playhead of the video layers.
+    // Page step and random playhead of the video layers.
     for (int L = LAYER_VIDEO_1; L <= LAYER_VIDEO_4; L++) {
         const int i = L - 1;
         if (firesAfter(now, stepLast[i], stepPeriod[i])) {
@@ -83,11 +84,11 @@ void testApp::update() {
             float p = ofRandom(0.01f, 0.99f);
             if (ofVideoPlayer* player = LNcurrentPlayer(L)) player->setPosition(p);
             playheadLast[i] = now;
-            pushFloat(gui, 23 + L, p);
+            pushFloat(gui, elementOf(EL_PLAYHEAD, L), p);
         }
     }
 
-    // 7: blink, random colour and inversion of every layer.
+    // Blink, random colour and inversion of every layer.
     for (int L = 1; L <= LAYER_COUNT; L++) {
         const int i = L - 1;
         if (blinkPeriod[i] > 0 && since(now, blinkLast[i]) >= blinkPeriod[i]) {
@@ -116,7 +117,7 @@ void testApp::update() {
         }
     }
 
-    // 8, 9: the 3D object's scale and rotation.
+    // The 3D object's scale and rotation.
     if (firesAt(now, scaleLast3D, scalePeriod3D)) {
         scale3D = ofRandom(0, 1.5f);
         scaleLast3D = now;
@@ -128,7 +129,7 @@ void testApp::update() {
         rotationLast3D = now;
     }
 
-    // 10: automatic light-painting cycle of the camera layer.
+    // Automatic light-painting cycle of the camera layer.
     if (visibility[LAYER_CAMERA - 1] == 1) {
         if (lightPaint && lightPaintDuration > 0 &&
             since(now, lightPaintOffTime) >= lightPaintDuration) {
@@ -137,21 +138,21 @@ void testApp::update() {
             feedbackOffsetX = 0;
             feedbackOffsetY = 0;
         }
-        if (!lightPaint && lightPaintDuration > 0 && since(now, lightPaintOffTime) > 999)
+        if (!lightPaint && lightPaintDuration > 0 && since(now, lightPaintOffTime) > kLightPaintPauseMs)
             lightPaint = true;
     }
 
-    // 11: the output as the previous draw left it, for light painting.
+    // The output as the previous draw left it, for light painting.
     if (lightPaint) outputCapture.loadScreenData(faceWidth, 0, outWidth, outHeight);
 
-    // 12, 13
+    // The board's pins, then the OSC messages that arrived.
     LNarduinoUpdate();
     LNoscUpdate();
 
-    // 14, 15: progressive loading, at most one thumbnail per loader.
+    // Progressive loading of a folder and of a page, at most one thumbnail per loader.
     if (thumbLoading) LNchangeFolderStep();
     if (pageChangeRequest) LNchangePageStep();
 
-    // 16
+    // One frame of a running recording.
     if (recording) LNrecordingStep();
 }
