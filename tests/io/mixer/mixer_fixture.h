@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "io_test_util.h"
+#include "scoped_env.h"
 #include "ofAppRunner.h"
 #include "testApp.h"
 
