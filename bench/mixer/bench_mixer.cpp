@@ -295,7 +295,7 @@ int main(int argc, char** argv) {
     app->oscPort = 0;   // a port the kernel picks, so that runs side by side do not collide
     ofAppStart(app);
     ofAppStep(90);   // past the splash and the panel rebuild of frame 60
-    referencescene::setUp(*app);
+    if (!referencescene::setUp(*app)) return 1;
 
     std::vector<Figures> rows;
     if (traceEvery > 0) {

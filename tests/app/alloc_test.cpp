@@ -42,7 +42,7 @@ TEST(SteadyFrame, AllocatesNothingOnTheMainThread) {
     ofAppStart(app);
     ofAppStep(90);   // past the splash and the panel rebuilds
 
-    referencescene::setUp(*app);
+    ASSERT_TRUE(referencescene::setUp(*app));
     EXPECT_EQ(allocationsIn(60), 0) << "heap allocations in 60 steady frames of the reference scene";
 
     referencescene::addEveryEffect(*app);

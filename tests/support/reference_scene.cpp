@@ -45,10 +45,16 @@ void showLayers(testApp& app, int videoLayers, bool others) {
     for (int L = 5; L <= 8; L++) app.visibility[L - 1] = others ? 1 : -1;
 }
 
-void setUp(testApp& app) {
+bool setUp(testApp& app) {
     // The four clips on page 0 of layers 1..4.
+    int folder = -1;
     for (int n = 0; n < app.folderCount; n++)
-        if (app.LNfolderName(n) == "bench") app.openFolder = n;
+        if (app.LNfolderName(n) == "bench") folder = n;
+    if (folder < 0) {
+        std::printf("reference scene: the mixer has no clip folder \"bench\"\n");
+        return false;
+    }
+    app.openFolder = folder;
     app.LNchangeFolder();
     for (int L = 1; L <= 4; L++) {
         app.currentPage[L - 1] = 0;
@@ -70,6 +76,7 @@ void setUp(testApp& app) {
     while (ofMoviesOpening() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ofAppStep(30);
+    return true;
 }
 
 void addEveryEffect(testApp& app) {

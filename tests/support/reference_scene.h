@@ -39,8 +39,9 @@ private:
 void showLayers(testApp& app, int videoLayers, bool others);
 
 // The scene on a started mixer whose data folder is a Data: the clips
-// loaded, every layer shown, the movies open and 30 frames run.
-void setUp(testApp& app);
+// loaded, every layer shown, the movies open and 30 frames run. False (with a
+// line on stdout) when the mixer has no clip folder "bench".
+bool setUp(testApp& app);
 
 // Every remaining effect on top of what is shown: blending modes on layers 2
 // to 4, layers 1, 3, 5 and 7 inverted, every opacity at 0.8, the master fade at 0.2.
