@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "main_thread_allocations.h"
+#include "reference_scene.h"
 #include "testApp.h"
 
 using namespace mainThreadAllocations;
@@ -18,23 +19,20 @@ int main(int argc, char** argv) {
     int frames = argc > 1 ? std::atoi(argv[1]) : 300;
     if (frames < 1) frames = 300;
     mainThread = std::this_thread::get_id();
-    if (!getenv("LUNARDE_CAMERA")) setenv("LUNARDE_CAMERA", "lavfi:testsrc2=s=800x600:r=30", 1);
-    if (!getenv("LUNARDE_OSC_PORT")) setenv("LUNARDE_OSC_PORT", "45731", 0);
+    if (!getenv("LUNARDE_CAMERA")) setenv("LUNARDE_CAMERA", referencescene::kCamera, 1);
     if (!getenv("LUNARDE_SERIAL")) setenv("LUNARDE_SERIAL", "/nonexistent/lunarde-serial", 1);
 
     ofAppGlutWindow window;
     ofSetupOpenGL(&window, 2048, 768, OF_WINDOW);
     testApp* app = new testApp();
+    if (!getenv("LUNARDE_OSC_PORT")) app->oscPort = 0;   // a port the kernel picks
     ofAppStart(app);
     ofAppStep(90);   // past the splash and the panel rebuilds
 
     // Every layer shown, inverted where it can be, with blending modes.
-    for (int L = 1; L <= 8; L++) app->visibility[L - 1] = 1;
+    referencescene::showLayers(*app, 4, true);
     app->LNinitWebcam();
-    for (int L = 2; L <= 4; L++) app->composite[L - 1] = L;
-    app->invert[0] = app->invert[2] = app->invert[4] = app->invert[6] = 1;
-    for (int L = 1; L <= 8; L++) app->opacity[L - 1] = 0.8f;
-    app->masterFade = 0.2f;
+    referencescene::addEveryEffect(*app);
     ofAppStep(30);
 
     auto run = [&](const char* what, auto&& step) {

@@ -65,11 +65,11 @@ int main() {
     std::string root = makeData();
     setenv("LUNARDE_DATA", root.c_str(), 1);
     setenv("LUNARDE_SERIAL", "/nonexistent", 1);
-    setenv("LUNARDE_OSC_PORT", std::to_string(30000 + getpid() % 20000).c_str(), 1);
     ofSetDataPathRoot(root);
     static ofAppGlutWindow window;
     ofSetupOpenGL(&window, 2048, 768, OF_WINDOW);
     testApp* app = new testApp();
+    app->oscPort = 0;   // a port the kernel picks, so that runs side by side do not collide
     GuiGlobals::Instance()->listener = app;
     ofAppStart(app);
     measure(90);   // past the splash and the second panel build

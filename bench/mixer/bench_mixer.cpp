@@ -17,8 +17,6 @@
 
 #include <dlfcn.h>
 #include <execinfo.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
@@ -30,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "reference_scene.h"
 #include "testApp.h"
 
 extern char** environ;
@@ -219,57 +218,6 @@ bool runTimed(const std::vector<std::string>& args, double* wall, double* cpu) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool makeLink(const std::string& target, const std::string& link) {
-    if (symlink(target.c_str(), link.c_str()) == 0) return true;
-    std::printf("bench: cannot link %s to %s: %s\n", link.c_str(), target.c_str(), std::strerror(errno));
-    return false;
-}
-
-// A data folder of links to the repo's: interface, panels, model and images,
-// and one clip folder "bench" holding the four clips.
-std::string makeDataFolder(const std::string& repo, const std::vector<std::string>& clips) {
-    char tmpl[] = "/tmp/lunarde-bench-XXXXXX";
-    if (!mkdtemp(tmpl)) return std::string();
-    std::string root = tmpl;
-    bool ok = makeLink(repo + "/interface", root + "/interface") && makeLink(repo + "/gui.xml", root + "/gui.xml") &&
-              makeLink(repo + "/_3D", root + "/_3D") && makeLink(repo + "/_images", root + "/_images");
-    mkdir((root + "/_videos").c_str(), 0755);
-    mkdir((root + "/_videos/_Recordings").c_str(), 0755);
-    mkdir((root + "/_videos/bench").c_str(), 0755);
-    for (size_t i = 0; i < clips.size(); i++) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/clip%zu.mov", i + 1);
-        ok = ok && makeLink(clips[i], root + "/_videos/bench" + name);
-    }
-    return ok ? root : std::string();
-}
-
-void removeTree(const std::string& root) {
-    std::vector<std::string> args = {"rm", "-rf", root};
-    double w, c;
-    runTimed(args, &w, &c);
-}
-
-// A port no one listens on now, so that runs side by side do not collide.
-int freeUdpPort() {
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    int port = 12345;
-    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    if (fd >= 0) close(fd);
-    return port;
-}
-
-void showLayers(testApp* app, int videoLayers, bool others) {
-    for (int L = 1; L <= 4; L++) app->visibility[L - 1] = L <= videoLayers ? 1 : -1;
-    for (int L = 5; L <= 8; L++) app->visibility[L - 1] = others ? 1 : -1;
-}
-
 void setOutputSize(testApp* app, int index) {
     app->outputSizeIndex = index;
     app->LNchangeResolution();
@@ -294,11 +242,6 @@ const char* verdict(bool met) { return met ? "met" : "NOT met"; }
 
 }  // namespace
 
-std::string benchMakeDataFolder(const std::string& repo, const std::vector<std::string>& clips) {
-    return makeDataFolder(repo, clips);
-}
-void benchRemoveTree(const std::string& root) { removeTree(root); }
-int benchFreeUdpPort() { return freeUdpPort(); }
 int runSideBySide(const std::string& repoData, const std::string& mixer, const std::string& minimal,
                   const std::string& counterLib, double seconds, int rounds);
 
@@ -339,39 +282,20 @@ int main(int argc, char** argv) {
             std::printf("bench: clip %s missing (run scripts/make-data)\n", c.c_str());
             return 1;
         }
-    std::string data = makeDataFolder(LUNARDE_REPO_DATA, clips);
-    if (data.empty()) return 1;
+    referencescene::Data scene(LUNARDE_REPO_DATA, clips);
+    if (!scene.ok()) return 1;
+    const std::string& data = scene.path();
     setenv("LUNARDE_DATA", (data + "/").c_str(), 1);
-    setenv("LUNARDE_CAMERA", "lavfi:testsrc2=s=800x600:r=30", 1);
-    setenv("LUNARDE_OSC_PORT", std::to_string(freeUdpPort()).c_str(), 1);
+    setenv("LUNARDE_CAMERA", referencescene::kCamera, 1);
     setenv("LUNARDE_SERIAL", "/nonexistent/lunarde-bench-serial", 1);
 
     ofAppGlutWindow window;
     ofSetupOpenGL(&window, 2048, 768, OF_WINDOW);
     testApp* app = new testApp();
+    app->oscPort = 0;   // a port the kernel picks, so that runs side by side do not collide
     ofAppStart(app);
     ofAppStep(90);   // past the splash and the panel rebuild of frame 60
-
-    // The four clips on page 0 of layers 1..4.
-    for (int n = 0; n < app->folderCount; n++)
-        if (app->LNfolderName(n) == "bench") app->openFolder = n;
-    app->LNchangeFolder();
-    for (int L = 1; L <= 4; L++) {
-        app->currentPage[L - 1] = 0;
-        app->LNloadClipIntoSlot(L - 1, L - 1);
-    }
-    showLayers(app, 4, true);
-    app->LNinitWebcam();
-    // Layer 2 reversed and layer 3 inverted, through the keys as an operator would.
-    app->selectedLayer = 2;
-    app->keyPressed('0');
-    app->selectedLayer = 3;
-    app->keyPressed('i');
-    app->selectedLayer = 1;
-    float half = 0.6f;
-    for (int L = 2; L <= 4; L++) app->handleGui(15 + L, kGui_Value_Float, &half, 4);   // opacities
-    app->rotationPeriod3D = 500;
-    ofAppStep(30);
+    if (!referencescene::setUp(*app)) return 1;
 
     std::vector<Figures> rows;
     if (traceEvery > 0) {
@@ -382,7 +306,6 @@ int main(int argc, char** argv) {
         counting = false;
         std::printf("bench: %ld allocations in one frame\n", allocations);
         ofAppStop();
-        removeTree(data);
         return 0;
     }
     std::printf("bench: %d frames after %d warm-up frames each; data folder %s\n", frames, warmup, data.c_str());
@@ -396,13 +319,13 @@ int main(int argc, char** argv) {
     rows.push_back(recorded);
 
     // The fixed cost: interface area, browser and panels with no layer drawn.
-    showLayers(app, 0, false);
+    referencescene::showLayers(*app, 0, false);
     rows.push_back(measure("no layer shown (interface, panels)", warmup, frames));
     for (int n : {1, 2, 4}) {
-        showLayers(app, n, false);
+        referencescene::showLayers(*app, n, false);
         rows.push_back(measure(std::to_string(n) + " video layer(s) only, 640x480", warmup, frames));
     }
-    showLayers(app, 4, true);
+    referencescene::showLayers(*app, 4, true);
     struct Size { int index; const char* name; };
     for (Size s : {Size{3, "320x240"}, Size{5, "640x480"}, Size{8, "1280x720"}, Size{9, "1920x1080"}}) {
         setOutputSize(app, s.index);
@@ -415,7 +338,7 @@ int main(int argc, char** argv) {
     // Where the reference scene's allocations come from.
     {
         Dl_info info;
-        if (dladdr(reinterpret_cast<void*>(&freeUdpPort), &info)) programBase = info.dli_fbase;
+        if (dladdr(reinterpret_cast<void*>(&setOutputSize), &info)) programBase = info.dli_fbase;
         traceOne();   // backtrace loads its helpers now, not while counting
         ofAppStep(warmup);
         int n = std::min(frames, 60);
@@ -491,7 +414,6 @@ int main(int argc, char** argv) {
         decodeCpu += cpu;
         clipFps.push_back(w > 0 ? ffFrames / w : 0);
     }
-    removeTree(data);
 
     std::printf("\n%-34s %8s %9s %9s %9s %9s %9s\n", "mixer (frame limiter off)", "fps", "median ms", "p99 ms",
                 "main CPU", "proc CPU", "allocs");

@@ -30,11 +30,11 @@
 #include <thread>
 #include <vector>
 
+#include "reference_scene.h"
+#include "udp_port.h"
+
 extern char** environ;
 
-std::string benchMakeDataFolder(const std::string& repo, const std::vector<std::string>& clips);
-void benchRemoveTree(const std::string& root);
-int benchFreeUdpPort();
 
 namespace {
 
@@ -210,7 +210,14 @@ std::vector<std::string> counterEnv(const Counter& c, const Paths& p) {
 
 // The mixer in its own process with the four clips on layers 1..4, all shown.
 pid_t startMixer(const Counter& c, const Paths& p, int* port) {
-    *port = benchFreeUdpPort();
+    // The mixer is told the number and binds it itself, so the port is given
+    // up just before it starts. The window is short and the kernel picks from
+    // a wide range; a port taken in between would leave this one round's
+    // mixer without its clips, which its figures would show at once.
+    {
+        testsupport::UdpPort free;
+        *port = free.number();
+    }
     std::vector<std::string> env = counterEnv(c, p);
     env.push_back("LUNARDE_DATA=" + p.data + "/");
     env.push_back("LUNARDE_CAMERA=lavfi:testsrc2=s=320x240:r=30");
@@ -321,8 +328,9 @@ int runSideBySide(const std::string& repoData, const std::string& mixer, const s
             std::printf("bench: %s is not built\n", exe.c_str());
             return 1;
         }
-    p.data = benchMakeDataFolder(repoData, p.clips);
-    if (p.data.empty()) return 1;
+    referencescene::Data scene(repoData, p.clips);
+    if (!scene.ok()) return 1;
+    p.data = scene.path();
     Counter counter(p.data + "/frames");
     std::printf("side by side: %d rounds of %.0f s per program, four 640x480 clips, 2080x900 windows\n", rounds,
                 seconds);
@@ -398,7 +406,6 @@ int runSideBySide(const std::string& repoData, const std::string& mixer, const s
                     limiterRatio.empty() ? 0.0 : limiterRatio.back());
         std::fflush(stdout);
     }
-    benchRemoveTree(p.data);
 
     std::printf("\nmixer CPU per frame by output size (last round, limiter on)\n");
     for (auto& s : sizes) {

@@ -1,19 +1,15 @@
 #include "app_support.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <thread>
 
 #include "GuiGlobals.h"
+#include "command.h"
 
 #ifndef LUNARDE_APP_FIXTURES
 #error "LUNARDE_APP_FIXTURES names the folder built by make_fixtures.sh"
@@ -23,60 +19,35 @@ namespace apptest {
 
 namespace {
 
+namespace fs = std::filesystem;
+using testsupport::runProcess;
+
 const std::string kFixtures = LUNARDE_APP_FIXTURES;
 
-void run(const std::string& command) {
-    int rc = std::system(command.c_str());
-    ASSERT_EQ(rc, 0) << command;
-}
-
-std::string shq(const std::string& s) { return "'" + s + "'"; }
-
-// A UDP port nobody holds right now, chosen by the kernel, so that tests
-// running side by side never share one; 0 if none could be had.
-int freeUdpPort() {
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd < 0) return 0;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_ANY);
-    socklen_t len = sizeof a;
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    close(fd);
-    return port;
+void link(const std::string& target, const std::string& link) {
+    std::error_code ec;
+    fs::create_symlink(target, link, ec);
+    EXPECT_FALSE(ec) << link << " -> " << target << ": " << ec.message();
 }
 
 }  // namespace
 
-DataDir::DataDir() {
-    char templ[] = "/tmp/lunarde-app-XXXXXX";
-    char* made = mkdtemp(templ);
-    if (!made) {
-        ADD_FAILURE() << "mkdtemp failed";
-        return;
-    }
-    root_ = std::string(made) + "/";
-    mkdir(path("interface").c_str(), 0755);
-    run("for f in " + shq(kFixtures) + "/interface/*; do ln -s \"$f\" " + shq(path("interface/")) + "; done");
-    run("ln -s " + shq(kFixtures + "/_3D") + " " + shq(path("_3D")));
+DataDir::DataDir() : root_(dir_.path() + "/") {
+    fs::create_directory(path("interface"));
+    for (const auto& e : fs::directory_iterator(kFixtures + "/interface"))
+        link(e.path().string(), path("interface/" + e.path().filename().string()));
+    link(kFixtures + "/_3D", path("_3D"));
 }
 
-DataDir::~DataDir() {
-    if (!root_.empty() && root_.rfind("/tmp/lunarde-app-", 0) == 0)
-        std::system(("rm -rf " + shq(root_)).c_str());
-}
+DataDir::~DataDir() = default;
 
-void DataDir::emptyVideos() { mkdir(path("_videos").c_str(), 0755); }
+void DataDir::emptyVideos() { fs::create_directories(path("_videos")); }
 
 void DataDir::folder(const std::string& name, const std::vector<std::string>& clips) {
     emptyVideos();
     std::string dir = path("_videos/" + name);
-    mkdir(dir.c_str(), 0755);
-    for (const std::string& clip : clips)
-        run("ln -s " + shq(kFixtures + "/clips/" + clip + ".mov") + " " + shq(dir + "/" + clip + ".mov"));
+    fs::create_directory(dir);
+    for (const std::string& clip : clips) link(kFixtures + "/clips/" + clip + ".mov", dir + "/" + clip + ".mov");
 }
 
 void DataDir::file(const std::string& rel, const std::string& text) {
@@ -84,9 +55,12 @@ void DataDir::file(const std::string& rel, const std::string& text) {
 }
 
 void DataDir::image(const std::string& name, const std::string& lavfi, const std::string& pixFmt) {
-    mkdir(path("_images").c_str(), 0755);
-    run("ffmpeg -v error -y -f lavfi -i " + shq(lavfi) + " -frames:v 1 " +
-        (pixFmt.empty() ? "" : "-pix_fmt " + pixFmt + " ") + shq(path("_images/" + name)));
+    fs::create_directories(path("_images"));
+    std::vector<std::string> argv = {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", lavfi, "-frames:v", "1"};
+    if (!pixFmt.empty()) argv.insert(argv.end(), {"-pix_fmt", pixFmt});
+    argv.push_back(path("_images/" + name));
+    testsupport::ProcessResult r = runProcess(argv);
+    EXPECT_TRUE(r.ok()) << "ffmpeg " << lavfi << ": " << r.output;
 }
 
 Rgb clipColour(const std::string& clip) {
@@ -123,13 +97,7 @@ int indexOf(const ofxDirList& list, const std::string& clip) {
 
 Mixer::Mixer(const DataDir& data, int port) : Mixer(data.root(), port) {}
 
-Mixer::Mixer(const std::string& dataRoot, int port) {
-    static std::atomic<int> counter{0};
-    port_ = port > 0 ? port : freeUdpPort();
-    if (port_ <= 0) port_ = 20000 + int((getpid() * 7 + counter++ * 131) % 30000);
-    setenv("LUNARDE_OSC_PORT", std::to_string(port_).c_str(), 1);
-    setenv("LUNARDE_SERIAL", "/nonexistent/lunarde-serial", 1);
-    setenv("LUNARDE_DATA", dataRoot.c_str(), 1);
+Mixer::Mixer(const std::string& dataRoot, int port) : dataSetting_("LUNARDE_DATA", dataRoot) {
     ofSetDataPathRoot(dataRoot);
     static ofAppGlutWindow window;
     static bool windowOpen = false;
@@ -138,10 +106,14 @@ Mixer::Mixer(const std::string& dataRoot, int port) {
         windowOpen = true;
     }
     app_ = new testApp();
+    // Port 0: the receiver binds one the kernel picks, so that tests running
+    // side by side never share one and none can take it in between.
+    app_->oscPort = port;
     // The toolkit keeps its first listener for the process; each mixer of a
     // test takes its place.
     GuiGlobals::Instance()->listener = app_;
     ofAppStart(app_);
+    port_ = port > 0 ? port : app_->oscReceiver.getPort();
     waitForOpenMovies();
 }
 

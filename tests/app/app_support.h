@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "scoped_env.h"
+#include "temp_dir.h"
 #include "testApp.h"
 
 namespace apptest {
@@ -23,6 +25,8 @@ public:
 
     const std::string& root() const { return root_; }   // ends in '/'
     std::string path(const std::string& rel) const { return root_ + rel; }
+    // Leaves the folder on disk, to look at after a failure.
+    void keep() { dir_.keep(); }
     // _videos/<name>/ with the named fixture clips ("red" -> red.mov).
     void folder(const std::string& name, const std::vector<std::string>& clips);
     void emptyVideos();                   // _videos/ with nothing in it
@@ -31,6 +35,7 @@ public:
     void image(const std::string& name, const std::string& lavfi, const std::string& pixFmt = "");
 
 private:
+    testsupport::TempDir dir_{"lunarde-app"};
     std::string root_;
 };
 
@@ -40,7 +45,7 @@ Rgb clipColour(const std::string& clip);
 // The mixer on a data folder, driven frame by frame.
 class Mixer {
 public:
-    // port 0: a port of the mixer's own for this test.
+    // port 0: the receiver binds a free port itself (oscPort() reads it back).
     explicit Mixer(const DataDir& data, int port = 0);
     // On a data folder of its own (the repo's demo data, say); dataRoot ends in '/'.
     explicit Mixer(const std::string& dataRoot, int port = 0);
@@ -55,6 +60,9 @@ public:
     int oscPort() const { return port_; }
 
 private:
+    // Set while this mixer lives; the earlier values come back after it.
+    testsupport::ScopedEnv serialSetting_{"LUNARDE_SERIAL", "/nonexistent/lunarde-serial"};
+    testsupport::ScopedEnv dataSetting_;
     testApp* app_ = nullptr;
     int port_ = 0;
 };

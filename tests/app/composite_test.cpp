@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "app_support.h"
 
@@ -90,7 +91,7 @@ protected:
     }
     void TearDown() override {
         mixer.reset();
-        unsetenv("LUNARDE_CAMERA");
+        cameraSetting.reset();
     }
     void show(int layer, const std::string& clip) {
         int i = indexOf(a->clipList, clip);
@@ -100,7 +101,7 @@ protected:
         a->visibility[layer - 1] = 1;
     }
     void openCamera(const std::string& source) {
-        setenv("LUNARDE_CAMERA", source.c_str(), 1);
+        cameraSetting.emplace("LUNARDE_CAMERA", source);
         a->LNinitWebcam();
         ASSERT_GT(a->camera.getWidth(), 0) << "no camera from " << source;
     }
@@ -130,6 +131,7 @@ protected:
 
     DataDir data;
     std::unique_ptr<Mixer> mixer;
+    std::optional<testsupport::ScopedEnv> cameraSetting;
     testApp* a = nullptr;
 };
 

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "app_support.h"
+#include "udp_port.h"
 
 using namespace apptest;
 
@@ -419,7 +420,7 @@ TEST(Sizes, WindowFollowsTheIndexes) {
 TEST(Setup, CameraBufferFollowsTheDeliveredFrameSize) {
     DataDir data;
     data.folder("a", {"red"});
-    setenv("LUNARDE_CAMERA", "lavfi:color=c=0x3070b0:s=320x240:r=25", 1);
+    testsupport::ScopedEnv camera("LUNARDE_CAMERA", "lavfi:color=c=0x3070b0:s=320x240:r=25");
     Mixer m(data);
     testApp& a = m.app();
     testing::internal::CaptureStdout();
@@ -430,13 +431,12 @@ TEST(Setup, CameraBufferFollowsTheDeliveredFrameSize) {
     EXPECT_EQ(a.cameraWidth, 800);
     EXPECT_EQ(a.cameraInvertPixels.size(), size_t(320 * 240 * 3));
     EXPECT_EQ(a.cameraInvertTexture.getWidth(), 320);
-    unsetenv("LUNARDE_CAMERA");
 }
 
 TEST(Setup, NoCameraStillPrintsAndIsReady) {
     DataDir data;
     data.folder("a", {"red"});
-    setenv("LUNARDE_CAMERA", "/dev/lunarde-no-such-camera", 1);
+    testsupport::ScopedEnv camera("LUNARDE_CAMERA", "/dev/lunarde-no-such-camera");
     Mixer m(data);
     testApp& a = m.app();
     testing::internal::CaptureStdout();
@@ -448,7 +448,6 @@ TEST(Setup, NoCameraStillPrintsAndIsReady) {
     a.invert[LAYER_CAMERA - 1] = 1;
     a.LNinvertCameraFrame();
     m.frames(2);
-    unsetenv("LUNARDE_CAMERA");
 }
 
 // The port comes from the setting; a taken port leaves the mixer running without OSC.
@@ -456,22 +455,15 @@ TEST(Setup, OscPortSettingAndATakenPort) {
     struct Row { const char* setting; int port; };
     for (Row r : {Row{"23999", 23999}, Row{"not-a-port", LUNARDE_DEFAULT_OSC_PORT},
                   Row{"70000", LUNARDE_DEFAULT_OSC_PORT}, Row{"", LUNARDE_DEFAULT_OSC_PORT}}) {
-        setenv("LUNARDE_OSC_PORT", r.setting, 1);
+        testsupport::ScopedEnv setting("LUNARDE_OSC_PORT", r.setting);
         testApp probe;   // the setting is read at construction
         EXPECT_EQ(probe.oscPort, r.port) << r.setting;
     }
 
     DataDir data;
     data.folder("a", {"red"});
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_ANY);
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    int taken = ntohs(addr.sin_port);
+    testsupport::UdpPort held;   // kept bound to the end: the mixer finds it taken
+    int taken = held.number();
     testing::internal::CaptureStdout();
     Mixer m(data, taken);
     std::string printed = testing::internal::GetCapturedStdout();
@@ -481,7 +473,6 @@ TEST(Setup, OscPortSettingAndATakenPort) {
     EXPECT_FALSE(m->oscListening);
     m.frames(3);
     EXPECT_EQ(m.out(320, 240), clipColour("red")) << "the mixer runs on";
-    close(fd);
 }
 
 // What the start-up panel reports during setup: opacities stay, the text

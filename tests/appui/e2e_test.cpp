@@ -8,42 +8,41 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 #include "appui_support.h"
+#include "command.h"
+#include "udp_port.h"
 
 using namespace apptest;
 using namespace appui;
 
 namespace {
 
-std::string output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[256];
-        while (fgets(buf, sizeof buf, p)) out += buf;
-        pclose(p);
-    }
-    return out;
-}
+std::string output(const std::string& command) { return testsupport::runShell(command).output; }
 
 class Program {
 public:
     Program(const DataDir& data, const std::string& shot) : shot_(shot) {
-        pid_ = fork();
-        if (pid_ == 0) {
-            setenv("LUNARDE_DATA", data.root().c_str(), 1);
-            setenv("LUNARDE_OSC_PORT", std::to_string(21000 + getpid() % 20000).c_str(), 1);
-            setenv("LUNARDE_SERIAL", "/nonexistent/lunarde-serial", 1);
-            freopen("/dev/null", "w", stdout);
-            execl(LUNARDE_EXECUTABLE, LUNARDE_EXECUTABLE, (char*)nullptr);
-            _exit(127);
-        }
+        // The program is told a port number and binds it itself, so the port
+        // is given up just before it starts. The short window is acceptable
+        // here: no OSC is sent in this test, and a port taken in between only
+        // leaves the program without OSC (one line, and it runs on).
+        testsupport::UdpPort port;
+        const int number = port.number();
+        port.close();
+        process_ = std::make_unique<testsupport::Process>(
+            std::vector<std::string>{LUNARDE_EXECUTABLE},
+            testsupport::EnvChanges{{"LUNARDE_DATA", data.root()},
+                                    {"LUNARDE_OSC_PORT", std::to_string(number)},
+                                    {"LUNARDE_SERIAL", "/nonexistent/lunarde-serial"}},
+            testsupport::Process::Output::DiscardStdout);
     }
     ~Program() {
-        if (pid_ > 0 && !exited_) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
+        if (process_->running()) {
+            process_->kill(SIGTERM);
+            process_->wait();
         }
     }
     // Window of the program, once it is shaped to interface + output.
@@ -66,7 +65,7 @@ public:
     }
     // Reads the window into an image.
     bool grab(ofImage& image) {
-        if (std::system(("import -window " + window_ + " " + shot_ + " 2>/dev/null").c_str()) != 0) return false;
+        if (!testsupport::runShell("import -window " + window_ + " " + shot_ + " 2>/dev/null").ok()) return false;
         return image.loadImage(shot_);
     }
     Rgb pixel(int x, int y) {
@@ -77,11 +76,12 @@ public:
     bool waitForPixel(int x, int y, const Rgb& want, int tolerance = 10) {
         return waitFor([&] { return near(pixel(x, y), want, tolerance); });
     }
-    void run(const std::string& xdotool) { std::system(("xdotool " + xdotool).c_str()); }
+    void run(const std::string& xdotool) { testsupport::runShell("xdotool " + xdotool); }
     void click(int x, int y) { run("mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y) + " click 1"); }
-    bool waitForExit(int& status) {
-        bool done = waitFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; });
-        exited_ = done;
+    // The exit code, or -1 when it ended by a signal.
+    bool waitForExit(int& code) {
+        bool done = waitFor([&] { return !process_->running(); });
+        if (done) code = process_->wait();
         return done;
     }
     static bool waitFor(const std::function<bool()>& condition) {
@@ -94,8 +94,7 @@ public:
     }
 
 private:
-    pid_t pid_ = -1;
-    bool exited_ = false;
+    std::unique_ptr<testsupport::Process> process_;
     std::string window_, shot_;
 };
 
@@ -149,8 +148,7 @@ TEST(EndToEnd, KeysAndClicks) {
 
     // Escape ends the program cleanly.
     program.run("key Escape");
-    int status = -1;
-    ASSERT_TRUE(program.waitForExit(status));
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    int code = -1;
+    ASSERT_TRUE(program.waitForExit(code));
+    EXPECT_EQ(code, 0);
 }

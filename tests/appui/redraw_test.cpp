@@ -16,7 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +27,7 @@
 #include "GuiPanel.h"
 #include "GuiSlider.h"
 #include "appui_support.h"
+#include "command.h"
 
 // After gtest and our headers: Xlib's macros clash with them.
 #include <X11/Xlib.h>
@@ -142,40 +145,26 @@ void osc(int port, const std::string& address, char kind = 0, float value = 0) {
     close(fd);
 }
 
-int freePort() {
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    socklen_t len = sizeof a;
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    close(fd);
-    return port;
-}
-
 class Redraw : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under Xvfb";
         data.folder("flat", {"red", "blue", "grey", "white", "c0", "c1"});
         // Clips whose every frame differs, so that playing pictures show.
-        std::system(("mkdir -p " + data.path("_videos/moving")).c_str());
+        std::filesystem::create_directories(data.path("_videos/moving"));
         for (int k = 0; k < 3; k++) {
             std::string out = data.path("_videos/moving/m" + std::to_string(k) + ".mov");
-            std::string cmd = "ffmpeg -v error -y -f lavfi -i testsrc2=s=160x120:r=25:d=3 -vf hue=h=" +
-                              std::to_string(60 * k) + " -c:v mjpeg -q:v 3 '" + out + "'";
-            ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+            testsupport::ProcessResult made =
+                testsupport::runProcess({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=s=160x120:r=25:d=3",
+                                         "-vf", "hue=h=" + std::to_string(60 * k), "-c:v", "mjpeg", "-q:v", "3", out});
+            ASSERT_TRUE(made.ok()) << out << ": " << made.output;
         }
         data.image("still.png", "testsrc=s=64x48");
         data.image("other.png", "rgbtestsrc=s=80x60");
         addLanguageFiles(data);
 
-        port = freePort();
-        setenv("LUNARDE_OSC_PORT", std::to_string(port).c_str(), 1);
-        setenv("LUNARDE_SERIAL", "/nonexistent/lunarde-serial", 1);
-        setenv("LUNARDE_DATA", data.root().c_str(), 1);
+        serialSetting.emplace("LUNARDE_SERIAL", "/nonexistent/lunarde-serial");
+        dataSetting.emplace("LUNARDE_DATA", data.root());
         ofSetDataPathRoot(data.root());
         ofVideoSetClock([this] { return movieTime; });
         // A steady frame rate: the rate is measured after each frame, so a
@@ -185,8 +174,11 @@ protected:
         static ofAppGlutWindow window;
         ofSetupOpenGL(&window, 2048, 768, OF_WINDOW);
         app = new ProbeApp();
+        // Port 0: the receiver binds one the kernel picks and keeps it.
+        app->oscPort = 0;
         GuiGlobals::Instance()->listener = app;
         ofAppStart(app);
+        port = app->oscReceiver.getPort();
         for (int k = 0; k < 90; k++) advance();
     }
     void TearDown() override {
@@ -328,6 +320,7 @@ protected:
     }
 
     DataDir data;
+    std::optional<testsupport::ScopedEnv> serialSetting, dataSetting;
     ManualClock clock;
     ProbeApp* app = nullptr;
     int port = 0;

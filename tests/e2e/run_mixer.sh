@@ -31,6 +31,10 @@ ln -s "$repo_data/_images" "$data/_images"
 ln -s "$fixtures/clips/red.mov" "$data/_videos/first/red.mov"
 ln -s "$fixtures/clips/red.mov" "$data/_videos/second/red.mov"
 
+# The mixer is told the number and binds it itself, so the port is given up
+# just before it starts. The window is short and the kernel picks from a wide
+# range; a port taken in between fails the test loudly (no "listening" line
+# below), never silently.
 port="$(python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("", 0)); print(s.getsockname()[1])')"
 
 LUNARDE_DATA="$data/" LUNARDE_OSC_PORT="$port" LUNARDE_SERIAL=/nonexistent/lunarde-serial \

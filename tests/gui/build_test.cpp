@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "command.h"
 #include "gui_test_support.h"
 
 extern char** environ;
@@ -22,9 +23,9 @@ GuiSlider* sliderAt(size_t panel, size_t widget) {
 }
 
 TEST(GuiBuildTest, ReadsFileInOrderWithReadingRules) {
-    Gui* gui = testGui();
+    Gui* gui = guitest::gui();
     ASSERT_TRUE(buildText("<UI><STYLE/></UI>"));
-    RecordingListener& l = testListener();
+    RecordingListener& l = guitest::listener();
     l.reports.clear();
     ASSERT_TRUE(gui->buildFromXml(fixture("reading.xml")));
     EXPECT_TRUE(gui->isActive);
@@ -79,17 +80,17 @@ TEST(GuiBuildTest, ReadsFileInOrderWithReadingRules) {
 }
 
 TEST(GuiBuildTest, RefusedFilesLeaveEverythingAndSayWhy) {
-    Gui* gui = testGui();
+    Gui* gui = guitest::gui();
     std::vector<std::string> refused;
     for (const char* name : {"missing.xml", "not_xml.xml", "two_ui.xml", "no_ui.xml", "lower_ui.xml"})
         refused.push_back(fixture(name));
     // A directory where the file should be (it used to end the program), and
     // a file nested so deep that parsing it would overflow the stack.
-    std::filesystem::create_directories(testDataFolder() + "/adirectory.xml");
-    refused.push_back(testDataFolder() + "/adirectory.xml");
+    std::filesystem::create_directories(guitest::dataFolder() + "/adirectory.xml");
+    refused.push_back(guitest::dataFolder() + "/adirectory.xml");
     std::string deep = "<UI>";
     for (int i = 0; i < 100000; ++i) deep += "<OBJECT>";
-    refused.push_back(testDataFolder() + "/" + writeDataFile("deep.xml", deep));
+    refused.push_back(guitest::dataFolder() + "/" + guitest::writeFile("deep.xml", deep));
     for (const std::string& name : refused) {
         ASSERT_TRUE(gui->buildFromXml(fixture("reading.xml")));
         const std::vector<GuiObject*> before = gui->panels;
@@ -111,7 +112,7 @@ TEST(GuiBuildTest, RefusedFilesLeaveEverythingAndSayWhy) {
 }
 
 TEST(GuiBuildTest, SwitchesGateDrawingPointerAndPushes) {
-    Gui* gui = testGui();
+    Gui* gui = guitest::gui();
     const std::string panel =
         "<OBJECT><TYPE>PANEL</TYPE><OBJECT><ID>5</ID><TYPE>SLIDER</TYPE><WIDTH>100</WIDTH>"
         "<HEIGHT>10</HEIGHT><MAX>1</MAX></OBJECT></OBJECT>";
@@ -125,10 +126,10 @@ TEST(GuiBuildTest, SwitchesGateDrawingPointerAndPushes) {
         ASSERT_TRUE(buildText(std::string("<UI>") + c.flags + panel + "</UI>"));
         ASSERT_EQ(gui->panels.size(), 1u) << c.flags;
         EXPECT_EQ(gui->isActive, c.active) << c.flags;
-        testListener().reports.clear();
+        guitest::listener().reports.clear();
         gui->mousePressed(50, 5, 0);
         gui->mouseDragged(70, 5, 0);
-        EXPECT_EQ(testListener().reports.size(), c.active ? 2u : 0u) << c.flags;
+        EXPECT_EQ(guitest::listener().reports.size(), c.active ? 2u : 0u) << c.flags;
         gui->mouseReleased(70, 5, 0);
         float v = 0.25f;
         gui->update(5, kGui_Value_Float, &v, 4);
@@ -139,14 +140,14 @@ TEST(GuiBuildTest, SwitchesGateDrawingPointerAndPushes) {
 }
 
 TEST(GuiBuildTest, OverlappingPanelsAndReleaseToAll) {
-    Gui* gui = testGui();
+    Gui* gui = guitest::gui();
     ASSERT_TRUE(gui->buildFromXml(fixture("overlap.xml")));
-    testListener().reports.clear();
+    guitest::listener().reports.clear();
     // Both panels hold the point; the first in the file takes it.
     gui->mousePressed(60, 10, 0);
-    ASSERT_EQ(testListener().reports.size(), 1u);
-    EXPECT_EQ(testListener().reports[0].id, 30);
-    EXPECT_FLOAT_EQ(testListener().reports[0].f, 0.6f);
+    ASSERT_EQ(guitest::listener().reports.size(), 1u);
+    EXPECT_EQ(guitest::listener().reports[0].id, 30);
+    EXPECT_FLOAT_EQ(guitest::listener().reports[0].f, 0.6f);
     EXPECT_FALSE(panelAt(1)->pressed);
     EXPECT_FALSE(sliderAt(1, 0)->pressed);
 
@@ -171,18 +172,18 @@ TEST(GuiBuildTest, OverlappingPanelsAndReleaseToAll) {
 }
 
 TEST(GuiBuildTest, RootIsOneAndKeepsItsListener) {
-    Gui* gui = testGui();
+    Gui* gui = guitest::gui();
     RecordingListener other;
     EXPECT_EQ(Gui::Instance(&other), gui);
-    EXPECT_EQ(gui->globals->listener, &testListener());
+    EXPECT_EQ(gui->globals->listener, &guitest::listener());
     ASSERT_TRUE(gui->buildFromXml(fixture("overlap.xml")));
     EXPECT_TRUE(other.reports.empty());
-    EXPECT_EQ(testListener().reports.size(), 3u);
+    EXPECT_EQ(guitest::listener().reports.size(), 3u);
 }
 
 TEST(GuiBuildTest, ListenerCallsDuringBuild) {
-    Gui* gui = testGui();
-    RecordingListener& l = testListener();
+    Gui* gui = guitest::gui();
+    RecordingListener& l = guitest::listener();
     std::vector<bool> nested;
     l.hook = [&](const Report& r) {
         // A nested build is refused; a push reaches the widgets made so far.
@@ -220,7 +221,7 @@ int RebuildingProbe::destroyedDuringCall = 0;
 bool RebuildingProbe::rebuilt = false;
 
 TEST(GuiBuildTest, RebuildFreesOldPanelsAfterTheOutermostCall) {
-    Gui* gui = testGui();
+    Gui* gui = guitest::gui();
     ASSERT_TRUE(gui->buildFromXml(fixture("overlap.xml")));
     RebuildingProbe::destroyed = 0;
     GuiPanel* extra = gui->addPanel(9, "", 500, 500, 0, 0);
@@ -239,12 +240,12 @@ TEST(GuiBuildTest, RebuildFreesOldPanelsAfterTheOutermostCall) {
 
     // A real slider whose drag report makes the listener rebuild: the slider
     // finishes its call on live memory (the sanitizer would see otherwise).
-    testListener().hook = [&](const Report& r) {
+    guitest::listener().hook = [&](const Report& r) {
         if (r.id == 30) gui->buildFromXml(fixture("reading.xml"));
     };
     GuiSlider* old = sliderAt(0, 0);
     gui->mousePressed(10, 10, 0);
-    testListener().hook = nullptr;
+    guitest::listener().hook = nullptr;
     EXPECT_EQ(gui->panels.size(), 2u);
     EXPECT_NE(sliderAt(0, 0), old);
     EXPECT_EQ(sliderAt(0, 0)->id, 16);
@@ -253,7 +254,7 @@ TEST(GuiBuildTest, RebuildFreesOldPanelsAfterTheOutermostCall) {
 }
 
 TEST(GuiBuildTest, EveryWidgetTypeIsDispatchedInFileOrder) {
-    Gui* gui = testGui();
+    Gui* gui = guitest::gui();
     ASSERT_TRUE(gui->buildFromXml(fixture("all_types.xml")));
     // (id, kind) in order; matrix and scope hand over their arrays first.
     const std::pair<int, int> want[] = {
@@ -262,7 +263,7 @@ TEST(GuiBuildTest, EveryWidgetTypeIsDispatchedInFileOrder) {
         {57, kGui_Buffer_Cells},  {57, kGui_Value_Int},    {58, kGui_Buffer_Samples},
         {58, kGui_Value_Point},   {59, kGui_Value_Float},  {60, kGui_Value_Int},
     };
-    const std::vector<Report>& r = testListener().reports;
+    const std::vector<Report>& r = guitest::listener().reports;
     ASSERT_EQ(r.size(), sizeof want / sizeof want[0]);
     for (size_t i = 0; i < r.size(); ++i) {
         EXPECT_EQ(r[i].id, want[i].first) << i;
@@ -287,7 +288,7 @@ TEST(GuiBuildTest, EveryWidgetTypeIsDispatchedInFileOrder) {
 }
 
 TEST(GuiBuildTest, SavedPanelsBuildBackTheSame) {
-    Gui* gui = testGui();
+    Gui* gui = guitest::gui();
     ASSERT_TRUE(gui->buildFromXml(fixture("reading.xml")));
     struct Shape { float left, top, width, height; int id, display, steps; float min, max, value; };
     auto shapes = [&] {
@@ -317,7 +318,7 @@ TEST(GuiBuildTest, SavedPanelsBuildBackTheSame) {
     xml.setValue("ISACTIVE", 1);
     for (GuiObject* p : gui->panels) p->saveToXml();
     xml.popTag();
-    const std::string saved = testDataFolder() + "/saved.xml";
+    const std::string saved = guitest::dataFolder() + "/saved.xml";
     ASSERT_TRUE(xml.saveFile(saved));
 
     ASSERT_TRUE(gui->buildFromXml(saved));
@@ -338,7 +339,7 @@ TEST(GuiBuildTest, SavedPanelsBuildBackTheSame) {
 }
 
 TEST(GuiBuildTest, FloatTextsStayFinite) {
-    Gui* gui = testGui();
+    Gui* gui = guitest::gui();
     struct Case { const char* text; float value; } cases[] = {
         {"1e3", 1000},   {"12abc", 12},        {"0x10", 16},         {"", 0},
         {"nan", 0},      {"inf", FLT_MAX},     {"-1e40", -FLT_MAX},  {" 2.5", 2.5f},
@@ -356,13 +357,13 @@ TEST(GuiBuildTest, FloatTextsStayFinite) {
     for (size_t i = 0; i < n; ++i)
         EXPECT_FLOAT_EQ(sliderAt(0, i)->value, cases[i].value) << "\"" << cases[i].text << "\"";
     GuiSlider* wide = sliderAt(0, n);
-    testListener().reports.clear();
+    guitest::listener().reports.clear();
     const int y = int(wide->top) + 5;
     for (int x : {0, 50, 100}) {
         gui->mousePressed(x, y, 0);
         gui->mouseReleased(x, y, 0);
     }
-    for (const Report& r : testListener().reports) EXPECT_TRUE(std::isfinite(r.f));
+    for (const Report& r : guitest::listener().reports) EXPECT_TRUE(std::isfinite(r.f));
     EXPECT_TRUE(std::isfinite(wide->value));
 }
 
@@ -377,64 +378,35 @@ namespace {
 TEST(GuiConsole, RefusalLinesReachAPipeAtOnce) {
     const std::string self = std::filesystem::read_symlink("/proc/self/exe");
     if (std::getenv("LUNARDE_CONSOLE_CHILD")) {
-        EXPECT_FALSE(testGui()->buildFromXml("missing.xml"));
+        EXPECT_FALSE(guitest::gui()->buildFromXml("missing.xml"));
         // Runs on until the parent has read the line (or gives up).
         pollfd in{0, POLLIN, 0};
         poll(&in, 1, 30000);
         return;
     }
-    int out[2], in[2];
-    ASSERT_EQ(pipe(out), 0);
-    ASSERT_EQ(pipe(in), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, in[1]);
-    std::vector<std::string> env{"LUNARDE_CONSOLE_CHILD=1"};
-    for (char** e = environ; *e; ++e) env.push_back(*e);
-    std::vector<char*> envp, argv;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string filter = "--gtest_filter=GuiConsole.RefusalLinesReachAPipeAtOnce";
-    argv.push_back(const_cast<char*>(self.c_str()));
-    argv.push_back(filter.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    close(in[0]);
-    ASSERT_EQ(spawned, 0);
+    testsupport::Process child({self, "--gtest_filter=GuiConsole.RefusalLinesReachAPipeAtOnce"},
+                               {{"LUNARDE_CONSOLE_CHILD", "1"}}, testsupport::Process::Output::Capture,
+                               testsupport::Process::Input::Pipe);
+    ASSERT_TRUE(child.started());
 
     std::string seen;
     bool lineWhileRunning = false;
     for (int waited = 0; waited < 20000 && !lineWhileRunning;) {
-        pollfd p{out[0], POLLIN, 0};
-        if (poll(&p, 1, 100) <= 0) {
+        const size_t before = seen.size();
+        if (!child.read(seen, 100)) break;   // the child ended first
+        if (seen.size() == before) {
             waited += 100;
             continue;
         }
-        char buf[4096];
-        const ssize_t got = read(out[0], buf, sizeof buf);
-        if (got <= 0) break;   // the child ended first
-        seen.append(buf, size_t(got));
         const size_t at = seen.find("Gui: cannot build from \"missing.xml\"");
-        if (at != std::string::npos && seen.find('\n', at) != std::string::npos) {
-            int status = 0;
-            lineWhileRunning = waitpid(pid, &status, WNOHANG) == 0;
-        }
+        if (at != std::string::npos && seen.find('\n', at) != std::string::npos) lineWhileRunning = child.running();
     }
     EXPECT_TRUE(lineWhileRunning) << "seen so far:\n" << seen;
-    close(in[1]);   // lets the child finish
+    child.closeInput();   // lets the child finish
     std::string rest;
-    char buf[4096];
-    for (ssize_t got; (got = read(out[0], buf, sizeof buf)) > 0;) rest.append(buf, size_t(got));
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << seen << rest;
+    while (child.read(rest, 30000)) {
+    }
+    EXPECT_EQ(child.wait(), 0) << seen << rest;
 }
 
 }  // namespace

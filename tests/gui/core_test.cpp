@@ -10,7 +10,7 @@
 namespace {
 
 TEST(GuiObjectTest, FreshObjectHasConstructionValues) {
-    testGui();
+    guitest::gui();
     GuiObject o;
     EXPECT_EQ(o.id, -1);
     EXPECT_EQ(o.type, 0);
@@ -25,7 +25,7 @@ TEST(GuiObjectTest, FreshObjectHasConstructionValues) {
 }
 
 TEST(GuiObjectTest, HitTestIncludesEdgesOnly) {
-    testGui();
+    guitest::gui();
     GuiObject o;
     o.setControlRegion(10, 20, 30, 40);
     EXPECT_EQ(o.controlRight, 40.0f);
@@ -40,7 +40,7 @@ TEST(GuiObjectTest, HitTestIncludesEdgesOnly) {
 }
 
 TEST(GuiObjectTest, FractionClampsAndStaysFiniteForEmptyRegions) {
-    testGui();
+    guitest::gui();
     struct Case { int w, h; float px, py, fx, fy; } cases[] = {
         {100, 50, -5, -5, 0, 0},      {100, 50, 500, 500, 1, 1},
         {100, 50, 25, 10, 0.25f, 0.2f},
@@ -127,7 +127,7 @@ void expectDefaultStyleExceptKnob(const GuiGlobals* g) {
 }
 
 TEST(GuiGlobalsTest, StyleElementReplacesEveryValueOrNothing) {
-    testGui();
+    guitest::gui();
     GuiGlobals* g = GuiGlobals::Instance();
     ASSERT_TRUE(g->headFont.isLoaded());
     const float width10 = g->headFont.stringWidth("Opacity");
@@ -157,7 +157,7 @@ TEST(GuiGlobalsTest, StyleElementReplacesEveryValueOrNothing) {
 }
 
 TEST(GuiGlobalsTest, MissingFontGivesOneLineAndTextlessPanels) {
-    testGui();
+    guitest::gui();
     const std::string style =
         "<UI><ISACTIVE>1</ISACTIVE><STYLE><HEADFONT>interface/fonts/nothere.ttf</HEADFONT></STYLE>"
         "<OBJECT><TYPE>PANEL</TYPE><NAME>Title</NAME><BORDER>2</BORDER></OBJECT></UI>";
@@ -198,7 +198,7 @@ struct Drag { int x; bool reported; float value; };
 
 // Press at the first x, drag through the rest; each step's report and value.
 void runDrags(GuiSlider* s, const std::vector<Drag>& steps) {
-    RecordingListener& l = testListener();
+    RecordingListener& l = guitest::listener();
     for (size_t i = 0; i < steps.size(); ++i) {
         l.reports.clear();
         const int y = static_cast<int>(s->top + s->controlY) + 1;
@@ -220,7 +220,7 @@ void runDrags(GuiSlider* s, const std::vector<Drag>& steps) {
 }
 
 TEST(GuiSliderTest, PointerMapsOntoRange) {
-    testGui();
+    guitest::gui();
     struct Case { float min, max, value; int steps; std::vector<Drag> drags; } cases[] = {
         {0, 1, 0.5f, 0, {{0, true, 0}, {100, true, 1}, {180, false, 1}, {50, true, 0.5f}}},
         {0, 1, 0, 5, {{30, true, 0.25f}, {31, true, 0.25f}, {40, true, 0.5f}}},
@@ -242,7 +242,7 @@ TEST(GuiSliderTest, PointerMapsOntoRange) {
 }
 
 TEST(GuiSliderTest, InitLayoutAndPressOutside) {
-    testGui();
+    guitest::gui();
     GuiSlider named, plain, flat;
     named.init(1, "Speed", 4, 6, 80, 10, 0, 2, 1.5f, 2, 0);
     EXPECT_EQ(named.height, 22.0f);
@@ -258,20 +258,20 @@ TEST(GuiSliderTest, InitLayoutAndPressOutside) {
     EXPECT_FALSE(named.pressed);
     // A control of zero width still takes a press on its one column.
     flat.init(1, "", 0, 0, 0, 10, 0, 1, 0.5f, 2, 0);
-    testListener().reports.clear();
+    guitest::listener().reports.clear();
     EXPECT_TRUE(flat.mousePressed(0, 5, 0));
     EXPECT_FLOAT_EQ(flat.value, 0);
-    EXPECT_TRUE(std::isfinite(testListener().reports.at(0).f));
+    EXPECT_TRUE(std::isfinite(guitest::listener().reports.at(0).f));
 }
 
 TEST(GuiSliderTest, PushesTakeFloatsAndSwallowOtherKinds) {
-    testGui();
+    guitest::gui();
     GuiPanel panel;
     panel.init(0, "", 0, 0, 0, 0);
     GuiSlider* first = panel.addSlider(16, "", 100, 10, 0, 1, 0.5f, 2, 0);
     GuiSlider* second = panel.addSlider(16, "", 100, 10, 0, 1, 0.5f, 2, 0);
     GuiSlider* stepped = panel.addSlider(17, "", 100, 10, 0, 1, 0, 2, 5);
-    testListener().reports.clear();
+    guitest::listener().reports.clear();
     float f = 1.3f;
     int i = 1;
     EXPECT_TRUE(panel.update(16, kGui_Value_Float, &f, 4));
@@ -284,7 +284,7 @@ TEST(GuiSliderTest, PushesTakeFloatsAndSwallowOtherKinds) {
     EXPECT_TRUE(panel.update(17, kGui_Value_Float, &f, 0));   // length is not examined
     EXPECT_FLOAT_EQ(stepped->value, -0.25f);
     EXPECT_FALSE(panel.update(99, kGui_Value_Float, &f, 4));
-    EXPECT_TRUE(testListener().reports.empty());
+    EXPECT_TRUE(guitest::listener().reports.empty());
 }
 
 // Records what the panel hands on; optionally takes the events.
@@ -311,7 +311,7 @@ private:
 };
 
 TEST(GuiPanelTest, StackingLayout) {
-    testGui();
+    guitest::gui();
     GuiGlobals* g = GuiGlobals::Instance();
     ASSERT_TRUE(buildText("<UI><STYLE/></UI>"));   // default style
     {
@@ -358,7 +358,7 @@ TEST(GuiPanelTest, StackingLayout) {
 }
 
 TEST(GuiPanelTest, HugeBordersSaturate) {
-    testGui();
+    guitest::gui();
     ASSERT_TRUE(buildText("<UI><STYLE/></UI>"));
     struct Case {
         int border;
@@ -384,7 +384,7 @@ TEST(GuiPanelTest, HugeBordersSaturate) {
 }
 
 TEST(GuiPanelTest, PointerRouting) {
-    testGui();
+    guitest::gui();
     GuiPanel p;
     p.init(1, "Title", 100, 200, 4, 0);
     auto* refuses = new ProbeWidget(false, 30, 10);

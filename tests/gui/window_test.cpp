@@ -64,18 +64,18 @@ void ensureWindow() {
     static bool started = false;
     if (started) return;
     started = true;
-    testGui();
+    guitest::gui();
     static ofAppGlutWindow window;
     ofSetupOpenGL(&window, W, H, OF_WINDOW);
     ofAppStart(new GuiApp);
 }
 
 TEST(GuiWindowTest, SliderDrawsAndDrags) {
-    Gui* gui = testGui();
+    Gui* gui = guitest::gui();
     ensureWindow();
     ASSERT_TRUE(gui->buildFromXml(fixture("window.xml")));
-    ASSERT_EQ(testListener().reports.size(), 1u);
-    testListener().reports.clear();
+    ASSERT_EQ(guitest::listener().reports.size(), 1u);
+    guitest::listener().reports.clear();
 
     // Panel at (20, 30), border 5, title line 12: the slider sits at (25, 51)
     // in the window, its 200 x 20 control from y 63 to 83.
@@ -114,7 +114,7 @@ TEST(GuiWindowTest, SliderDrawsAndDrags) {
     ofAppStep(1);
     EXPECT_TRUE(near(Frame(W, H).at(x0 + 10, row), kCover));
 
-    const std::vector<Report>& r = testListener().reports;
+    const std::vector<Report>& r = guitest::listener().reports;
     ASSERT_EQ(r.size(), 3u);
     const float want[] = {0.75f, 1.0f, 0.0f};
     for (size_t i = 0; i < 3; ++i) {
@@ -135,19 +135,19 @@ TEST(GuiWindowTest, SliderDrawsAndDrags) {
 // The mixer's own definition files: they build, draw, and every widget takes
 // a press, drag and release at its centre without a non-finite report.
 TEST(GuiWindowTest, RepoDefinitionFilesDrawAndOperate) {
-    Gui* gui = testGui();
+    Gui* gui = guitest::gui();
     ensureWindow();
     int built = 0;
     for (const char* name : {"gui.xml", "interface/gui_LN_Eng.xml", "interface/gui_LN_Port.xml"}) {
         const std::string path = std::string(GUI_TEST_REPO_DATA) + "/" + name;
         if (!std::ifstream(path).good()) continue;
         SCOPED_TRACE(name);
-        testListener().reports.clear();
+        guitest::listener().reports.clear();
         ASSERT_TRUE(gui->buildFromXml(path));
         ++built;
         size_t widgets = 0;
         for (size_t p = 0; p < gui->panels.size(); ++p) widgets += panelAt(p)->widgets.size();
-        EXPECT_GE(testListener().reports.size(), widgets);
+        EXPECT_GE(guitest::listener().reports.size(), widgets);
         gui->isActive = true;
         ofAppStep(1);
         for (size_t p = 0; p < gui->panels.size(); ++p) {
@@ -162,7 +162,7 @@ TEST(GuiWindowTest, RepoDefinitionFilesDrawAndOperate) {
             }
         }
         ofAppStep(1);
-        for (const Report& r : testListener().reports)
+        for (const Report& r : guitest::listener().reports)
             if (r.kind == kGui_Value_Float) {
                 EXPECT_TRUE(std::isfinite(r.f)) << "id " << r.id;
             }

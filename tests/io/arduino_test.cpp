@@ -132,7 +132,7 @@ TEST(FirmataBoard, ReportingRequestsAndSplitAnalogReadsOverThePty) {
 // unplugged and plugged in again: a link to a pseudo-terminal, made anew.
 class BoardPath {
 public:
-    BoardPath() : path_("/tmp/lunarde-board-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++)) {}
+    BoardPath() : path_(dir_ / "board") {}
     ~BoardPath() { unplug(); }
     const std::string& path() const { return path_; }
     bool plug() {
@@ -148,10 +148,7 @@ public:
     FakeBoard& board() { return *board_; }
 
 private:
-    static int& counter() {
-        static int n = 0;
-        return n;
-    }
+    testsupport::TempDir dir_{"lunarde-board"};
     std::string path_;
     std::unique_ptr<FakeBoard> board_;
 };

@@ -1,5 +1,6 @@
 // Shared helpers of the OSC and serial tests: raw UDP sends, waiting for the
-// receive thread, and a fake Firmata board on a pseudo-terminal.
+// receive thread, the real OSC client, and a fake Firmata board on a
+// pseudo-terminal (with the shared helpers of tests/support).
 #pragma once
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -17,6 +18,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "command.h"
+#include "temp_dir.h"
 
 namespace iotest {
 
@@ -77,11 +81,10 @@ inline bool haveOscsend() { return ::access("/usr/bin/oscsend", X_OK) == 0; }
 
 inline bool oscsend(int port, const std::string& address, const std::string& types = "",
                     const std::vector<std::string>& values = {}, const std::string& host = "127.0.0.1") {
-    std::string cmd = "/usr/bin/oscsend " + host + " " + std::to_string(port) + " '" + address + "'";
-    if (!types.empty()) cmd += " " + types;
-    for (const auto& v : values) cmd += " '" + v + "'";
-    cmd += " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
+    std::vector<std::string> argv = {"/usr/bin/oscsend", host, std::to_string(port), address};
+    if (!types.empty()) argv.push_back(types);
+    argv.insert(argv.end(), values.begin(), values.end());
+    return testsupport::runProcess(argv).ok();
 }
 
 // Waits for the receive thread to deliver (delivery, not speed: the limit is generous).

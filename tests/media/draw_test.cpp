@@ -149,10 +149,10 @@ TEST_F(Window, ModelStandsAsModelledUnderTheRotationAboutEachAxis) {
 }
 
 TEST_F(Window, GrabberDrawsTheCameraPicture) {
-    setenv("LUNARDE_CAMERA", "lavfi:color=c=0x00ff00:size=64x48:rate=30", 1);
+    testsupport::ScopedEnv setting("LUNARDE_CAMERA", "lavfi:color=c=0x00ff00:size=64x48:rate=30");
     ofVideoGrabber camera;
     ASSERT_TRUE(camera.initGrabber(800, 600));
-    unsetenv("LUNARDE_CAMERA");
+    setting.set(nullptr);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!camera.isFrameNew() && std::chrono::steady_clock::now() < deadline) {
         camera.grabFrame();

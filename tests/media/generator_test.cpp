@@ -11,13 +11,7 @@
 
 namespace {
 
-std::string capture(const std::string& command) {
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::array<char, 256> buf;
-    while (pipe && fgets(buf.data(), buf.size(), pipe.get())) out += buf.data();
-    return out;
-}
+std::string capture(const std::string& command) { return testsupport::runShell(command).output; }
 
 std::vector<std::string> listed(const fs::path& folder) {
     std::vector<std::string> names;
@@ -29,8 +23,8 @@ std::vector<std::string> listed(const fs::path& folder) {
 
 TEST(Generator, WritesCodedPlayableClipsTheFillerAndTheModelAndIsQuickTheSecondTime) {
     TempDir data;
-    ASSERT_EQ(runCommand(std::string(LUNARDE_MAKE_MEDIA) + " '" + data.path.string() + "' > /dev/null"), 0);
-    fs::path videos = data.path / "_videos";
+    ASSERT_EQ(runCommand(std::string(LUNARDE_MAKE_MEDIA) + " '" + data.path() + "' > /dev/null"), 0);
+    fs::path videos = data / "_videos";
     auto folders = listed(videos);
     ASSERT_EQ(folders, (std::vector<std::string>{"01_short", "02_long", "_Recordings"}));
     EXPECT_TRUE(listed(videos / "_Recordings").empty());
@@ -71,19 +65,19 @@ TEST(Generator, WritesCodedPlayableClipsTheFillerAndTheModelAndIsQuickTheSecondT
     }
 
     ofVideoPlayer filler;
-    ASSERT_TRUE(loadReady(filler, (data.path / "interface/null.mov").string()));
+    ASSERT_TRUE(loadReady(filler, data / "interface/null.mov"));
     const unsigned char* px = filler.getPixels();
     int brightest = *std::max_element(px, px + filler.getWidth() * filler.getHeight() * 3);
     EXPECT_LT(brightest, 24);
 
     ofx3DModelLoader model;
-    EXPECT_TRUE(model.loadModel((data.path / "_3D/3DObject.3ds").string()));
+    EXPECT_TRUE(model.loadModel(data / "_3D/3DObject.3ds"));
 
     // the second run leaves what is there alone
     struct stat before{}, after{};
     std::string first = (videos / "01_short" / shortClips[0]).string();
     stat(first.c_str(), &before);
-    ASSERT_EQ(runCommand(std::string(LUNARDE_MAKE_MEDIA) + " '" + data.path.string() + "' > /dev/null"), 0);
+    ASSERT_EQ(runCommand(std::string(LUNARDE_MAKE_MEDIA) + " '" + data.path() + "' > /dev/null"), 0);
     stat(first.c_str(), &after);
     EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
     EXPECT_EQ(before.st_mtim.tv_sec, after.st_mtim.tv_sec);

@@ -15,9 +15,8 @@
 
 namespace {
 
-struct CameraSetting {
-    explicit CameraSetting(const char* value) { setenv("LUNARDE_CAMERA", value, 1); }
-    ~CameraSetting() { unsetenv("LUNARDE_CAMERA"); }
+struct CameraSetting : testsupport::ScopedEnv {
+    explicit CameraSetting(const char* value) : ScopedEnv("LUNARDE_CAMERA", value) {}
 };
 
 bool waitForCameraFrame(ofVideoGrabber& g) {
@@ -134,7 +133,7 @@ TEST_F(Model, TruncatedAndGarbageFilesAreRefusedWithOneLine) {
     }
     ofx3DModelLoader m;
     EXPECT_FALSE(m.loadModel(dir / "missing.3ds"));
-    EXPECT_FALSE(m.loadModel(dir.path.string()));
+    EXPECT_FALSE(m.loadModel(dir.path()));
 }
 
 // A 3DS file with one triangle and a keyframer hierarchy: node i has the

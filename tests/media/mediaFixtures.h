@@ -14,21 +14,16 @@
 #include <string>
 #include <thread>
 
+#include "command.h"
 #include "ofVideoPlayer.h"
+#include "scoped_env.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        char pattern[] = "/tmp/lunarde-media-test-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string operator/(const std::string& name) const { return (path / name).string(); }
+// A folder of its own per test, removed at the end.
+struct TempDir : testsupport::TempDir {
+    TempDir() : testsupport::TempDir("lunarde-media-test") {}
 };
 
 struct ClipSpec {
@@ -40,7 +35,13 @@ struct ClipSpec {
     bool faststart = false;  // index at the front (survives truncation)
 };
 
-inline int runCommand(const std::string& command) { return std::system(command.c_str()); }
+// Runs a shell command line; its exit status (its output goes to the test's
+// output when it fails).
+inline int runCommand(const std::string& command) {
+    testsupport::ProcessResult r = testsupport::runShell(command);
+    if (!r.ok()) std::fprintf(stderr, "%s", r.output.c_str());
+    return r.exitCode;
+}
 
 inline std::string makeClip(const std::string& out, const ClipSpec& s) {
     int w = s.width, h = s.height, band = h / 12;

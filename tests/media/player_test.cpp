@@ -312,7 +312,7 @@ TEST_F(Player, CloseLeavesNothingAndReloadShowsTheNewClip) {
 TEST_F(Player, PathsResolveAgainstTheDataFolder) {
     clip(21, 10);
     std::string saved = ofGetDataPathRoot();
-    ofSetDataPathRoot(dir.path.string() + "/");
+    ofSetDataPathRoot(dir.path() + "/");
     ofVideoPlayer p;
     EXPECT_TRUE(loadReady(p, "clip21.mov"));
     EXPECT_EQ(shownCode(p).clip, 21);

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "ofUtils.h"
+#include "scoped_env.h"
 #include "test_support.h"
 
 namespace {
@@ -145,10 +146,10 @@ TEST(LocalTime, FieldsInRange) {
 }
 
 TEST(Env, FallbackWhenUnsetOrEmpty) {
-    setenv("LUNARDE_PLATFORM_TEST_VAR", "", 1);
+    testsupport::ScopedEnv var("LUNARDE_PLATFORM_TEST_VAR", "");
     EXPECT_EQ(ofGetEnv("LUNARDE_PLATFORM_TEST_VAR", "dflt"), "dflt");
-    setenv("LUNARDE_PLATFORM_TEST_VAR", "value", 1);
+    var.set("value");
     EXPECT_EQ(ofGetEnv("LUNARDE_PLATFORM_TEST_VAR", "dflt"), "value");
-    unsetenv("LUNARDE_PLATFORM_TEST_VAR");
+    var.set(nullptr);
     EXPECT_EQ(ofGetEnv("LUNARDE_PLATFORM_TEST_VAR", "dflt"), "dflt");
 }

@@ -1,5 +1,6 @@
-// Shared set-up of the widget tests: a private data folder with fonts, the one
-// root with a listener that copies every report, and definition-file builds.
+// Helpers of the widget tests over the shared toolkit set-up
+// (tests/support/toolkit_support.h): definition-file builds of one panel,
+// the widgets in it, pointer events and pushes through the root.
 #pragma once
 #include <functional>
 #include <string>
@@ -8,39 +9,15 @@
 #include "Gui.h"
 #include "GuiPanel.h"
 #include "ofTypes.h"
-
-// One report, with its payload copied while the call lasted.
-struct Report {
-    int id = 0;
-    int kind = 0;
-    int length = 0;
-    void* data = nullptr;   // the pointer as handed over (buffers stay valid)
-    bool b = false;
-    int i = 0;
-    float f = 0;
-    int pair[2] = {0, 0};
-    ofxVec2f point;
-    ofRGBA color;
-    std::string text;
-    int pushDepth = 0;   // how many Gui::update calls of the test were running
-};
-
-class RecordingListener : public GuiListener {
-public:
-    void handleGui(int id, int valueKind, void* data, int length) override;
-    std::vector<Report> reports;
-    std::function<void(const Report&)> hook;   // runs after recording
-};
+#include "toolkit_support.h"
 
 namespace wt {
 
-// The data folder of this process (unique, removed at exit, with fonts).
-const std::string& dataFolder();
-RecordingListener& listener();
-// The root; clears the listener's records and hook.
-Gui* gui();
-// Writes a file under the data folder; returns its relative path.
-std::string writeFile(const std::string& relPath, const std::string& text);
+// The shared toolkit set-up: data folder, listener, root, files.
+using guitest::dataFolder;
+using guitest::gui;
+using guitest::listener;
+using guitest::writeFile;
 // Builds a definition file holding one unnamed panel at (0, 0) with border 0
 // and spacing 0 around `widgets` (XML of OBJECT elements); clears the records.
 bool buildPanel(const std::string& widgets, const std::string& file = "case.xml");

@@ -250,7 +250,8 @@ TEST_F(MixerArduino, BoardThatGoesAwayLeavesTheMixerRunning) {
 // The board's device as a link to a pseudo-terminal that is removed and made
 // anew, as a USB serial board unplugged and plugged in again at the same path.
 struct PluggableBoard {
-    std::string path = "/tmp/lunarde-mixer-board-" + std::to_string(::getpid());
+    testsupport::TempDir dir{"lunarde-mixer-board"};
+    std::string path = dir / "board";
     std::unique_ptr<iotest::FakeBoard> fake;
     bool plug() {
         fake.reset(new iotest::FakeBoard());

@@ -10,6 +10,7 @@
 
 #include "GuiPanel.h"
 #include "io_test_util.h"
+#include "scoped_env.h"
 #include "ofAppRunner.h"
 #include "testApp.h"
 

@@ -629,15 +629,11 @@ TEST_F(MixerOsc, AFloodOfUnusableArgumentsGivesOneLineEveryFewSecondsWithACount)
 class MixerOscLocal : public iotest::MixerFixture {
 protected:
     std::string started;
+    testsupport::ScopedEnv address{"LUNARDE_OSC_ADDRESS", "127.0.0.1"};
     void SetUp() override {
-        setenv("LUNARDE_OSC_ADDRESS", "127.0.0.1", 1);
         testing::internal::CaptureStdout();
         MixerFixture::SetUp();
         started = testing::internal::GetCapturedStdout();
-    }
-    void TearDown() override {
-        unsetenv("LUNARDE_OSC_ADDRESS");
-        MixerFixture::TearDown();
     }
 };
 
