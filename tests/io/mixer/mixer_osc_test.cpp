@@ -257,6 +257,18 @@ TEST_F(MixerOsc, GridAndRandomClipsLoadIntoTheSelectedLayer) {
     send("/mov/movs/2/1");
     EXPECT_EQ(app->clipIndex[3], before);
 
+    // The cells are the folder's first 45 clips, whichever thumbnail page
+    // the browser shows.
+    app->showThumbs = 1;
+    app->thumbPage = 2;
+    send("/mov/movs/5/9");
+    EXPECT_EQ(app->clipIndex[1], 44);
+    send("/mov/movs/1/1");
+    EXPECT_EQ(app->clipIndex[1], 0);
+    send("/mov/movs/3/2");
+    EXPECT_EQ(app->clipIndex[1], 7);
+    app->thumbPage = 1;
+
     // A grid cell loads into the page the layer shows, and only there: the
     // clip heard and seen is the one asked for.
     send("/layer2");
