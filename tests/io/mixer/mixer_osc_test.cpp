@@ -259,6 +259,7 @@ TEST_F(MixerOsc, GridAndRandomClipsLoadIntoTheSelectedLayer) {
 
     // The cells are the folder's first 45 clips, whichever thumbnail page
     // the browser shows.
+    send("/layer2");
     app->showThumbs = 1;
     app->thumbPage = 2;
     send("/mov/movs/5/9");
@@ -271,7 +272,6 @@ TEST_F(MixerOsc, GridAndRandomClipsLoadIntoTheSelectedLayer) {
 
     // A grid cell loads into the page the layer shows, and only there: the
     // clip heard and seen is the one asked for.
-    send("/layer2");
     app->currentPage[1] = 2;
     const int pageZero = app->clipIndex[1];
     for (int cell : {12, 31}) {
