@@ -72,7 +72,9 @@ TEST_F(Player, SettingsMadeWhileOpeningTakeEffectWhenReady) {
         EXPECT_FLOAT_EQ(p.getPosition(), c.position);   // the clock has not moved yet
         ASSERT_TRUE(waitForFrame(p, int(c.position * 50), 14));
         clock.advance(0.2);
-        if (c.frameAfter == int(c.position * 50)) EXPECT_TRUE(holds::pictureHolds(p));
+        if (c.frameAfter == int(c.position * 50)) {
+            EXPECT_TRUE(holds::pictureHolds(p));
+        }
         EXPECT_TRUE(waitForFrame(p, c.frameAfter, 14)) << "shows " << shownCode(p).frame;
     }
 }
