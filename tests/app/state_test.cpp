@@ -439,15 +439,34 @@ TEST(Setup, NoCameraStillPrintsAndIsReady) {
     testsupport::ScopedEnv camera("LUNARDE_CAMERA", "/dev/lunarde-no-such-camera");
     Mixer m(data);
     testApp& a = m.app();
+    m.frames(2);
+    const Rgb without = m.out(a.outWidth / 2, a.outHeight / 2);
+    ASSERT_GT(without[0] + without[1] + without[2], 0) << "layer 1 shows its clip";
     testing::internal::CaptureStdout();
     a.LNinitWebcam();
     std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_NE(printed.find("actual size is 0 by 0"), std::string::npos) << printed;
     EXPECT_TRUE(a.cameraReady);
+    // Shown, in every mode: a camera without frames draws nothing over the
+    // output, and the mixer goes on with its frames.
     a.visibility[LAYER_CAMERA - 1] = 1;
+    for (int mode = 0; mode < 3; mode++) {
+        a.composite[LAYER_CAMERA - 1] = mode;
+        const int before = ofGetFrameNum();
+        m.frames(2);
+        EXPECT_EQ(ofGetFrameNum(), before + 2);
+        EXPECT_EQ(m.out(a.outWidth / 2, a.outHeight / 2), without) << "mode " << mode;
+        EXPECT_EQ(m.out(3, 3), without) << "mode " << mode;
+    }
+    // Inverted, it has no frame to invert: its buffer stays as it was made.
     a.invert[LAYER_CAMERA - 1] = 1;
+    const std::vector<unsigned char> made = a.cameraInvertPixels;
     a.LNinvertCameraFrame();
+    const int before = ofGetFrameNum();
     m.frames(2);
+    EXPECT_EQ(ofGetFrameNum(), before + 2);
+    EXPECT_EQ(a.cameraInvertPixels, made);
+    EXPECT_EQ(a.camera.getWidth(), 0);
 }
 
 // The port comes from the setting; a taken port leaves the mixer running without OSC.

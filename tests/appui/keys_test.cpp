@@ -9,6 +9,7 @@
 #include "GuiPanel.h"
 #include "GuiSlider.h"
 #include "appui_support.h"
+#include "picture_holds.h"
 
 using namespace apptest;
 using namespace appui;
@@ -129,7 +130,12 @@ TEST_F(Keys, CommandTable) {
          [&] { app.selectedLayer = 3; app.visibility[2] = -1; app.LNcurrentPlayer(3)->setPaused(true); }, {DEL},
          [&] { EXPECT_EQ(app.visibility[2], 1); EXPECT_FALSE(app.LNcurrentPlayer(3)->isPaused()); }},
         {"delete hides it and pauses it", [&] { app.selectedLayer = 3; }, {DEL},
-         [&] { EXPECT_EQ(app.visibility[2], -1); EXPECT_TRUE(app.LNcurrentPlayer(3)->isPaused()); }},
+         [&] {
+             EXPECT_EQ(app.visibility[2], -1);
+             EXPECT_TRUE(app.LNcurrentPlayer(3)->isPaused());
+             EXPECT_TRUE(holds::pictureHolds(*app.LNcurrentPlayer(3), std::chrono::milliseconds(300),
+                                             [&] { m->frames(1); }));
+         }},
         {"delete shows the camera and opens it",
          [&] { app.selectedLayer = 5; app.feedbackOffsetX = 4; }, {DEL},
          [&] { EXPECT_EQ(app.visibility[4], 1); EXPECT_TRUE(app.cameraReady); EXPECT_EQ(app.feedbackOffsetX, 0); }},

@@ -5,6 +5,7 @@
 #include "GuiPanel.h"
 #include "GuiSlider.h"
 #include "appui_support.h"
+#include "picture_holds.h"
 
 using namespace apptest;
 using namespace appui;
@@ -183,7 +184,12 @@ TEST_F(Mouse, LayerButtonsRowsAndPages) {
         {"left of the button selects nothing", [&] { app.selectedLayer = 4; }, 360, 205,
          [&] { vis(2, 1)(); selected(4)(); }},
         {"hiding layer 1 stops its clip", [&] { app.visibility[0] = 1; app.speed[0] = 1.5f; }, 380, 16,
-         [&] { vis(1, -1)(); EXPECT_TRUE(app.LNcurrentPlayer(1)->isPaused()); }},
+         [&] {
+             vis(1, -1)();
+             EXPECT_TRUE(app.LNcurrentPlayer(1)->isPaused());
+             EXPECT_TRUE(holds::pictureHolds(*app.LNcurrentPlayer(1), std::chrono::milliseconds(300),
+                                             [&] { m->frames(1); }));
+         }},
         {"showing it plays at its speed", [] {}, 380, 16,
          [&] {
              vis(1, 1)();

@@ -12,6 +12,7 @@
 #include "GuiSlider.h"
 #include "appui_support.h"
 #include "io_test_util.h"
+#include "picture_holds.h"
 
 using namespace apptest;
 using namespace appui;
@@ -194,6 +195,9 @@ TEST_F(Players, AShownLayerPlaysWhateverHidAndShowedIt) {
             hide.toggle(false);
             ASSERT_EQ(app.visibility[L - 1], -1);
             EXPECT_NEAR(advanceOver(150), 0.0, 0.01) << "a hidden clip stands still";
+            EXPECT_TRUE(holds::pictureHolds(*app.LNcurrentPlayer(L), std::chrono::milliseconds(150),
+                                            [&] { m->frames(1); }))
+                << "a hidden clip stands still";
             show.toggle(true);
             ASSERT_EQ(app.visibility[L - 1], 1);
             ofVideoPlayer* p = app.LNcurrentPlayer(L);

@@ -8,6 +8,7 @@
 #include "GuiPanel.h"
 #include "GuiSlider.h"
 #include "appui_support.h"
+#include "picture_holds.h"
 
 using namespace apptest;
 using namespace appui;
@@ -205,6 +206,10 @@ TEST(Timers, PageStepOnShownAndHiddenLayers) {
         EXPECT_EQ(a.currentPage[i], 0) << "layer " << c.layer << ": page 3 wraps to 0";
         EXPECT_TRUE(before->isPaused()) << "layer " << c.layer;
         EXPECT_EQ(after->isPaused(), c.newClipPaused) << "layer " << c.layer;
+        // The clip stepped away from holds its picture, and so does the new one if paused.
+        std::vector<ofVideoPlayer*> held = {before};
+        if (c.newClipPaused) held.push_back(after);
+        EXPECT_TRUE(holds::pictureHolds(held)) << "layer " << c.layer;
         a.stepPeriod[i] = 0;
     }
 }
@@ -361,4 +366,22 @@ TEST(Timers, SpeedBarShowsTheMagnitude) {
     a.speed[2] = -1.0f;
     a.LNupdateSpeedBar();
     EXPECT_FLOAT_EQ(sliderValue(10), 2.5f) << "layers 5..8 push nothing";
+
+    // The page-step timer shows the selected layer's speed on its bar when
+    // it steps, whatever the bar showed before.
+    ManualClock clock;
+    a.LNtimersOff();
+    a.selectedLayer = 2;
+    for (float s : {-3.0f, 0.5f}) {
+        a.speed[1] = s;   // set without a push: the bar still shows the old value
+        ASSERT_NE(sliderValue(9), std::fabs(s));
+        a.stepPeriod[1] = 50;
+        a.stepLast[1] = clock.now;
+        clock.now += 51;
+        const int page = a.currentPage[1];
+        a.update();
+        ASSERT_NE(a.currentPage[1], page) << "the timer stepped";
+        EXPECT_FLOAT_EQ(sliderValue(9), std::fabs(s)) << "speed " << s;
+    }
+    a.stepPeriod[1] = 0;
 }

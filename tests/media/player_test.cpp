@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "mediaFixtures.h"
+#include "picture_holds.h"
 #include "ofMediaInternal.h"
 #include "ofUtils.h"
 #include "ofVideoPlayer.h"
@@ -71,6 +72,9 @@ TEST_F(Player, SettingsMadeWhileOpeningTakeEffectWhenReady) {
         EXPECT_FLOAT_EQ(p.getPosition(), c.position);   // the clock has not moved yet
         ASSERT_TRUE(waitForFrame(p, int(c.position * 50), 14));
         clock.advance(0.2);
+        if (c.frameAfter == int(c.position * 50)) {
+            EXPECT_TRUE(holds::pictureHolds(p));
+        }
         EXPECT_TRUE(waitForFrame(p, c.frameAfter, 14)) << "shows " << shownCode(p).frame;
     }
 }
@@ -208,6 +212,7 @@ TEST_F(Player, PauseStopAndSpeedZeroHoldTheFrameAndPlayResumesWithoutRestarting)
     // loaded but not started: time passes, nothing moves
     clock.advance(0.5);
     EXPECT_TRUE(waitForFrame(p, 0));
+    EXPECT_TRUE(holds::pictureHolds(p));
     EXPECT_FLOAT_EQ(p.getPosition(), 0);
 
     p.play();
@@ -219,6 +224,7 @@ TEST_F(Player, PauseStopAndSpeedZeroHoldTheFrameAndPlayResumesWithoutRestarting)
     float held = p.getPosition();
     clock.advance(1.0);
     EXPECT_TRUE(waitForFrame(p, 10));
+    EXPECT_TRUE(holds::pictureHolds(p)) << "paused";
     EXPECT_FLOAT_EQ(p.getPosition(), held);
 
     p.play();   // resumes from the held frame
@@ -233,6 +239,7 @@ TEST_F(Player, PauseStopAndSpeedZeroHoldTheFrameAndPlayResumesWithoutRestarting)
     EXPECT_FLOAT_EQ(p.getSpeed(), 0);
     clock.advance(2.0);
     EXPECT_TRUE(waitForFrame(p, 20));
+    EXPECT_TRUE(holds::pictureHolds(p)) << "speed 0";
     // speed 0 then back to 1 within a frame, as the hovered thumbnail does
     p.setSpeed(1);
     clock.advance(4.0 / 25);
@@ -244,6 +251,7 @@ TEST_F(Player, PauseStopAndSpeedZeroHoldTheFrameAndPlayResumesWithoutRestarting)
     p.stop();
     clock.advance(1.0);
     EXPECT_TRUE(waitForFrame(p, 28));
+    EXPECT_TRUE(holds::pictureHolds(p)) << "stopped";
     p.play();
     clock.advance(2.0 / 25);
     EXPECT_TRUE(waitForFrame(p, 30));
@@ -258,6 +266,8 @@ TEST_F(Player, LoopNoneStopsOnTheLastFrameAndPalindromeTurnsBack) {
     clock.advance(5.0);
     EXPECT_TRUE(waitForFrame(p, 19));
     EXPECT_FLOAT_EQ(p.getPosition(), 1.0f);
+    clock.advance(1.0);
+    EXPECT_TRUE(holds::pictureHolds(p)) << "at the end";
 
     p.setLoopState(OF_LOOP_PALINDROME);
     p.setPosition(14.5f / 20);

@@ -145,7 +145,12 @@ TEST_F(MixerArduino, PatchTable) {
              EXPECT_EQ(a.LNcurrentPlayer(3)->getVolume(), int(256.0 * half));
          },
          {{42, F, float(256.0 * half)}}},
-        {"layerPlayhead3", 0, 512, [](testApp&) {}, {{26, F, float(half)}}},
+        {"layerPlayhead3", 0, 512,
+         [&](testApp& a) {
+             ASSERT_NE(a.LNcurrentPlayer(3), nullptr);
+             EXPECT_NEAR(a.LNcurrentPlayer(3)->getPosition(), half, 0.01);
+         },
+         {{26, F, float(half)}}},
         {"masterFader", 4, 512, [&](testApp& a) { EXPECT_FLOAT_EQ(a.masterFade, float(half)); },
          {{93, F, float(100.0 * half)}}},
         {"textHorPos", 3, 1023, [](testApp& a) { EXPECT_EQ(a.textX, a.outWidth); }, {{83, F, 100}}},
@@ -201,6 +206,45 @@ TEST_F(MixerArduino, VolumePatchActsOnTheCurrentPage) {
     app->keyPressed(OF_KEY_PAGE_DOWN);   // page 3 becomes current
     EXPECT_EQ(app->currentPage[2], 3);
     EXPECT_EQ(app->LNcurrentPlayer(3)->getVolume(), v);
+}
+
+// The playhead knob seeks the clip shown on the layer's current page: that
+// player shows the frame at the knob's fraction, and the other pages' clips
+// stay where they are.
+TEST_F(MixerArduino, PlayheadPatchSeeksTheClipShown) {
+    makeReady();
+    for (auto& p : app->pinPatch) p.clear();
+    app->pinPatch[4] = "layerPlayhead3";
+    app->currentPage[2] = 1;
+    ofVideoPlayer* shown = app->LNcurrentPlayer(3);
+    ofVideoPlayer* other = app->LNslotPlayer(0 * 4 + 2);
+    ASSERT_TRUE(shown && other && shown != other);
+    ASSERT_TRUE(iotest::waitFor([&] {
+        ofMovieServiceTask();
+        return shown->isReady() && other->isReady();
+    }));
+    // Paused, so that what is read is where the knob put them.
+    shown->setPaused(true);
+    other->setPaused(true);
+    other->setPosition(0.25f);
+    const int frames = shown->getTotalNumFrames();
+    ASSERT_GT(frames, 4);
+    for (int value : {700, 100, 1023, 0}) {
+        SCOPED_TRACE("reading " + std::to_string(value));
+        reading(4, value);
+        app->LNarduinoUpdate();
+        const double fraction = value / 1023.0;
+        EXPECT_NEAR(shown->getPosition(), fraction, 1e-3);
+        // The frame whose time span holds the fraction (either one on a boundary).
+        const int lo = std::min(int(fraction * frames - 0.01), frames - 1);
+        const int hi = std::min(int(fraction * frames + 0.01), frames - 1);
+        EXPECT_TRUE(iotest::waitFor([&] {
+            ofMovieServiceTask();
+            const int f = shown->getCurrentFrame();
+            return f == std::max(lo, 0) || f == hi;
+        })) << "shows frame " << shown->getCurrentFrame() << ", wants " << hi;
+        EXPECT_FLOAT_EQ(other->getPosition(), 0.25f);
+    }
 }
 
 TEST_F(MixerArduino, HigherPinWinsAndOscIsOverriddenAtTheNextUpdate) {

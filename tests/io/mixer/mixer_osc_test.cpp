@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "mixer_fixture.h"
+#include "picture_holds.h"
 
 using iotest::Push;
 using iotest::pushLog;
@@ -172,8 +173,21 @@ TEST_F(MixerOsc, AddressSpaceTable) {
         {"/layer1/comp3", "", {}, [](testApp& a) { EXPECT_EQ(a.composite[0], 0); }, {}},
         {"/mov/randomDir", "i", {"1"}, [](testApp& a) { EXPECT_EQ(a.thumbLoading, 0); }, {},
          [](testApp& a) { a.thumbLoading = 0; }},
-        {"/mov/random", "i", {"0"}, [](testApp& a) { EXPECT_EQ(a.clipIndex[0], 0); }, {},
-         [](testApp& a) { a.clipIndex[0] = 0; }},
+        // Layer 1 shows the folder's last clip; a draw would load the first.
+        {"/mov/random", "i", {"0"},
+         [](testApp& a) {
+             ofSetRandomSource(nullptr);
+             EXPECT_EQ(a.clipIndex[0], a.clipCount - 1);
+         },
+         {},
+         [](testApp& a) {
+             ASSERT_GE(a.clipCount, 2);
+             a.selectedLayer = 1;
+             a.currentPage[0] = 0;
+             a.LNclickChangeMovie(a.clipCount - 1);
+             ASSERT_EQ(a.clipIndex[0], a.clipCount - 1);
+             ofSetRandomSource([](float lo, float) { return lo; });
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.address) + " " + c.types + (c.values.empty() ? "" : " " + c.values[0]));
@@ -193,6 +207,7 @@ TEST_F(MixerOsc, VisibilityPausesAndResumesTheLayersOwnClip) {
     send("/layer3/visibility", "i", {"0"});
     EXPECT_EQ(app->visibility[2], -1);
     EXPECT_TRUE(app->LNcurrentPlayer(3)->isPaused());
+    EXPECT_TRUE(holds::pictureHolds(*app->LNcurrentPlayer(3)));
     EXPECT_FALSE(app->LNcurrentPlayer(1)->isPaused()) << "the selected layer's clip was paused";
     send("/layer3/visibility", "i", {"1"});
     EXPECT_FALSE(app->LNcurrentPlayer(3)->isPaused());
@@ -220,7 +235,8 @@ TEST_F(MixerOsc, ReverseFlipsTheCurrentClipOnlyOnOne) {
 }
 
 TEST_F(MixerOsc, GridAndRandomClipsLoadIntoTheSelectedLayer) {
-    if (folderWithClips(45) < 0) GTEST_SKIP() << "no folder of 45 clips in the data folder";
+    // The demo data has such a folder: without it the data step failed.
+    ASSERT_GE(folderWithClips(45), 0) << "no folder of 45 clips in the data folder " << ofToDataPath("");
     const int layer1Clip = app->clipIndex[0];
     send("/layer2");
     send("/mov/movs/5/9");
@@ -240,6 +256,33 @@ TEST_F(MixerOsc, GridAndRandomClipsLoadIntoTheSelectedLayer) {
     int before = app->clipIndex[3];
     send("/mov/movs/2/1");
     EXPECT_EQ(app->clipIndex[3], before);
+
+    // The cells are the folder's first 45 clips, whichever thumbnail page
+    // the browser shows.
+    send("/layer2");
+    app->showThumbs = 1;
+    app->thumbPage = 2;
+    send("/mov/movs/5/9");
+    EXPECT_EQ(app->clipIndex[1], 44);
+    send("/mov/movs/1/1");
+    EXPECT_EQ(app->clipIndex[1], 0);
+    send("/mov/movs/3/2");
+    EXPECT_EQ(app->clipIndex[1], 7);
+    app->thumbPage = 1;
+
+    // A grid cell loads into the page the layer shows, and only there: the
+    // clip heard and seen is the one asked for.
+    app->currentPage[1] = 2;
+    const int pageZero = app->clipIndex[1];
+    for (int cell : {12, 31}) {
+        const std::string address = "/mov/movs/" + std::to_string(cell % 5 + 1) + "/" + std::to_string(cell / 5 + 1);
+        SCOPED_TRACE(address);
+        send(address);
+        EXPECT_EQ(app->clipIndex[2 * 4 + 1], cell);
+        ASSERT_NE(app->LNcurrentPlayer(2), nullptr);
+        EXPECT_TRUE(app->LNcurrentPlayer(2)->isLoaded());
+        EXPECT_EQ(app->clipIndex[1], pageZero) << "page 0 changed";
+    }
 }
 
 TEST_F(MixerOsc, RandomFolderOnZeroOnlyAndNeverWithoutFolders) {
