@@ -144,48 +144,47 @@ TEST(Clock, InjectedClockWrapsAsUnsigned) {
 TEST(LocalTime, FieldsAreTheWallClockInTheLocalZone) {
     struct Zone { const char* tz; long offsetSeconds; };   // east of UTC
     const Zone zones[] = {{"UTC0", 0}, {"LUN-5:30", 5 * 3600 + 1800}, {"LUN+11", -11 * 3600}};
-    const char* saved = getenv("TZ");
-    const std::string savedTz = saved ? saved : "";
-    for (const Zone& z : zones) {
-        SCOPED_TRACE(z.tz);
-        setenv("TZ", z.tz, 1);
-        tzset();
-        int fields[6];
-        long long t = 0;
-        // Read again if the second turned meanwhile.
-        for (int attempt = 0; attempt < 5; attempt++) {
-            const long long before = (long long)time(nullptr);
-            fields[0] = ofGetYear();
-            fields[1] = ofGetMonth();
-            fields[2] = ofGetDay();
-            fields[3] = ofGetHours();
-            fields[4] = ofGetMinutes();
-            fields[5] = ofGetSeconds();
-            t = (long long)time(nullptr);
-            if (t == before) break;
+    {
+        testsupport::ScopedEnv tz("TZ", nullptr);
+        for (const Zone& z : zones) {
+            SCOPED_TRACE(z.tz);
+            tz.set(z.tz);
+            tzset();
+            int fields[6];
+            long long t = 0;
+            // Read again if the second turned meanwhile.
+            for (int attempt = 0; attempt < 5; attempt++) {
+                const long long before = (long long)time(nullptr);
+                fields[0] = ofGetYear();
+                fields[1] = ofGetMonth();
+                fields[2] = ofGetDay();
+                fields[3] = ofGetHours();
+                fields[4] = ofGetMinutes();
+                fields[5] = ofGetSeconds();
+                t = (long long)time(nullptr);
+                if (t == before) break;
+            }
+            const long long local = t + z.offsetSeconds;
+            long long days = local / 86400, secs = local % 86400;
+            if (secs < 0) secs += 86400, days -= 1;
+            // Days since 1970-01-01 to a civil date (proleptic Gregorian).
+            const long long zd = days + 719468;
+            const long long era = (zd >= 0 ? zd : zd - 146096) / 146097;
+            const long long doe = zd - era * 146097;
+            const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+            const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+            const long long mp = (5 * doy + 2) / 153;
+            const int day = int(doy - (153 * mp + 2) / 5 + 1);
+            const int month = int(mp < 10 ? mp + 3 : mp - 9);
+            const int year = int(yoe + era * 400 + (month <= 2 ? 1 : 0));
+            EXPECT_EQ(fields[0], year);
+            EXPECT_EQ(fields[1], month);
+            EXPECT_EQ(fields[2], day);
+            EXPECT_EQ(fields[3], int(secs / 3600));
+            EXPECT_EQ(fields[4], int(secs / 60 % 60));
+            EXPECT_EQ(fields[5], int(secs % 60));
         }
-        const long long local = t + z.offsetSeconds;
-        long long days = local / 86400, secs = local % 86400;
-        if (secs < 0) secs += 86400, days -= 1;
-        // Days since 1970-01-01 to a civil date (proleptic Gregorian).
-        const long long zd = days + 719468;
-        const long long era = (zd >= 0 ? zd : zd - 146096) / 146097;
-        const long long doe = zd - era * 146097;
-        const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-        const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-        const long long mp = (5 * doy + 2) / 153;
-        const int day = int(doy - (153 * mp + 2) / 5 + 1);
-        const int month = int(mp < 10 ? mp + 3 : mp - 9);
-        const int year = int(yoe + era * 400 + (month <= 2 ? 1 : 0));
-        EXPECT_EQ(fields[0], year);
-        EXPECT_EQ(fields[1], month);
-        EXPECT_EQ(fields[2], day);
-        EXPECT_EQ(fields[3], int(secs / 3600));
-        EXPECT_EQ(fields[4], int(secs / 60 % 60));
-        EXPECT_EQ(fields[5], int(secs % 60));
-    }
-    if (saved) setenv("TZ", savedTz.c_str(), 1);
-    else unsetenv("TZ");
+    }   // the zone as it was
     tzset();
 }
 
