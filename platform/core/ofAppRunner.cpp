@@ -10,6 +10,8 @@
 #include <GL/freeglut.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
+#include <malloc.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -396,6 +399,22 @@ void measureFrame() {
 }
 
 void drawFrame();
+// Small blocks (decoder and driver state of every clip opened) still leave
+// holes in the heaps as clips come and go, and glibc keeps the pages of free
+// blocks for good unless asked. A low-priority thread asks now and then; the
+// frame never waits for it but for the moment it holds the main heap.
+void startReleasingFreePages() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::thread([] {
+            setpriority(PRIO_PROCESS, 0, 19);
+            for (;;) {
+                std::this_thread::sleep_for(std::chrono::seconds(20));
+                malloc_trim(0);
+            }
+        }).detach();
+    });
+}
 
 void runFrame() {
     State& s = st();
@@ -507,6 +526,17 @@ void ofSetupOpenGL(ofAppGlutWindow*, int w, int h, int screenMode) {
         ofSetFullscreen(screenMode == OF_FULLSCREEN);
         return;
     }
+    // Blocks of a quarter megabyte and up (textures, frames, window buffers)
+    // come and go with every clip, folder, size and recording. Under glibc's
+    // sliding threshold they end up inside the heaps, whose holes then keep the
+    // resident size creeping up for as long as the show runs; mapped on their
+    // own they go back to the system when freed. A fixed threshold also fixes
+    // the trim threshold, at 128 KB, which would hand the heaps' top back and
+    // fault it in again on every frame: it is set well above a frame's churn.
+    // Every block allocated per frame is smaller than the threshold.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    startReleasingFreePages();
     // glutInit would end the process silently without a display.
     const char* display = std::getenv("DISPLAY");
     Display* probe = (display && *display) ? XOpenDisplay(display) : nullptr;

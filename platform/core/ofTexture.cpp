@@ -2,7 +2,9 @@
 #include "ofTexture.h"
 
 #include <cmath>
+#include <cstddef>
 #include <utility>
+#include <vector>
 
 #include "ofInternal.h"
 
@@ -50,6 +52,57 @@ bool landsOnePerPixel(float x, float y, float w, float h, int texW, int texH) {
            std::fabs(std::fabs(wx[1] - wx[0]) - texW) < 1e-3 && std::fabs(std::fabs(wy[2] - wy[0]) - texH) < 1e-3;
 }
 
+// Textures given up, kept for the next of the same size and format. Every clip
+// and thumbnail opened has a texture; without this each folder change frees and
+// allocates dozens of frame-sized stores in the GL driver, whose holes in the
+// heaps keep the resident size growing over a long show. Main thread only.
+struct Spare {
+    GLuint id;
+    int width, height, format;
+    size_t bytes;
+};
+std::vector<Spare>& spares() {
+    static auto* list = new std::vector<Spare>();   // GL names die with the context
+    return *list;
+}
+size_t spareBytes = 0;
+const size_t kSpareBytesMax = 64u << 20;
+const size_t kSpareCountMax = 96;
+
+size_t storeBytes(int w, int h, int glFormat) {
+    return size_t(w) * size_t(h) * (glFormat == GL_LUMINANCE ? 1 : 4);
+}
+
+// Keeps the texture if there is room, oldest ones going first; false when it was not taken.
+bool keepSpare(GLuint id, int w, int h, int glFormat) {
+    size_t bytes = storeBytes(w, h, glFormat);
+    if (bytes > kSpareBytesMax / 4) return false;
+    auto& list = spares();
+    while (!list.empty() && (list.size() >= kSpareCountMax || spareBytes + bytes > kSpareBytesMax)) {
+        glDeleteTextures(1, &list.front().id);
+        spareBytes -= list.front().bytes;
+        list.erase(list.begin());
+    }
+    list.push_back({id, w, h, glFormat, bytes});
+    spareBytes += bytes;
+    return true;
+}
+
+// A kept texture of that size and format, newest first; 0 when there is none.
+GLuint takeSpare(int w, int h, int glFormat) {
+    auto& list = spares();
+    for (size_t i = list.size(); i-- > 0;) {
+        const Spare& k = list[i];
+        if (k.width == w && k.height == h && k.format == glFormat) {
+            GLuint id = k.id;
+            spareBytes -= k.bytes;
+            list.erase(list.begin() + std::ptrdiff_t(i));
+            return id;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 void ofTexture::setNearestForExactDraws(bool on) { nearestForExact = on; }
@@ -82,7 +135,8 @@ ofTexture& ofTexture::operator=(ofTexture&& other) noexcept {
 }
 
 void ofTexture::clear() {
-    if (id_ != 0 && ofInternal::hasContext()) glDeleteTextures(1, &id_);
+    if (id_ != 0 && ofInternal::hasContext() && !(format_ != 0 && keepSpare(id_, width_, height_, format_)))
+        glDeleteTextures(1, &id_);
     id_ = 0;
     width_ = height_ = format_ = 0;
     flipped_ = false;
@@ -112,8 +166,24 @@ void ofTexture::allocate(int w, int h, int glFormat) {
 void ofTexture::loadData(const unsigned char* pixels, int w, int h, int glFormat) {
     if (!pixels || w <= 0 || h <= 0 || !ofInternal::hasContext()) return;
     glFormat = validFormat(glFormat);
-    // Reused frame to frame; only a new size or format allocates.
-    if (id_ == 0 || w != width_ || h != height_ || glFormat != format_) allocate(w, h, glFormat);
+    // Reused frame to frame; only a new size or format allocates. The whole
+    // texture is written below, so a kept one of the right size serves as new.
+    if (id_ == 0 || w != width_ || h != height_ || glFormat != format_) {
+        clear();
+        if (GLuint kept = takeSpare(w, h, glFormat)) {
+            id_ = kept;
+            width_ = w;
+            height_ = h;
+            format_ = glFormat;
+            // Its last owner may have left it sampled nearest.
+            glBindTexture(GL_TEXTURE_2D, id_);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            filter_ = GL_LINEAR;
+        } else {
+            allocate(w, h, glFormat);
+        }
+    }
     glBindTexture(GL_TEXTURE_2D, id_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);

@@ -245,6 +245,58 @@ TEST_F(Window, TexturesDrawUprightTintedInEveryFormat) {
     EXPECT_EQ(at(1, 0), (Px{0, 0, 0}));
 }
 
+TEST_F(Window, TexturesGivenUpServeTheNextOfTheirSizeWithOnlyItsPixels) {
+    // 4 x 3 patterns, rows top-down, every texel its own colour.
+    auto pattern = [](int seed, int channels) {
+        std::vector<unsigned char> p(4 * 3 * size_t(channels));
+        for (size_t i = 0; i < p.size(); ++i) p[i] = (unsigned char)(seed * 37 + i * 11);
+        if (channels == 4)
+            for (size_t i = 3; i < p.size(); i += 4) p[i] = (i / 4) % 2 ? 255 : 0;   // every other texel transparent
+        return p;
+    };
+    const auto oldRgb = pattern(1, 3), nextRgb = pattern(2, 3), afterCopy = pattern(3, 3), rgba = pattern(4, 4);
+    ofTexture plain, copied, a, b, c;
+    app->onDraw = [&] {
+        ofSetColor(0, 0, 255);
+        ofRect(100, 100, 4, 3);
+        ofSetColor(255, 255, 255);
+        if (a.bAllocated()) {
+            a.draw(0, 0);
+            b.draw(10, 0);
+            ofSetColor(255, 0, 0);
+            ofRect(20, 0, 4, 3);
+            ofSetColor(255, 255, 255);
+            ofEnableAlphaBlending();
+            c.draw(20, 0);
+            ofDisableAlphaBlending();
+        }
+    };
+    start();
+    ofAppStep(1);
+    plain.loadData(oldRgb.data(), 4, 3, GL_RGB);
+    copied.loadScreenData(100, 100, 4, 3);   // rows bottom-up, drawn flipped
+    unsigned kept[2] = {plain.getTextureId(), copied.getTextureId()};
+    plain.clear();
+    copied.clear();
+    c.loadData(rgba.data(), 4, 3, GL_RGBA);   // same size, another format: a store of its own
+    a.loadData(nextRgb.data(), 4, 3, GL_RGB);
+    b.loadData(afterCopy.data(), 4, 3, GL_RGB);
+    auto isKept = [&](unsigned id) { return id == kept[0] || id == kept[1]; };
+    EXPECT_TRUE(isKept(a.getTextureId()) && isKept(b.getTextureId())) << "the given-up textures were not taken";
+    EXPECT_FALSE(isKept(c.getTextureId()));
+    ofAppStep(1);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            const unsigned char* n = &nextRgb[size_t(y * 4 + x) * 3];
+            const unsigned char* f = &afterCopy[size_t(y * 4 + x) * 3];
+            const unsigned char* q = &rgba[size_t(y * 4 + x) * 4];
+            EXPECT_EQ(at(x, y), (Px{n[0], n[1], n[2]})) << x << "," << y;
+            EXPECT_EQ(at(10 + x, y), (Px{f[0], f[1], f[2]})) << x << "," << y;   // upright, as loaded
+            EXPECT_EQ(at(20 + x, y), q[3] ? (Px{q[0], q[1], q[2]}) : (Px{255, 0, 0})) << x << "," << y;
+        }
+    }
+}
+
 TEST_F(Window, FramesKeepTheirContentsWhenNotCleared) {
     delete app;   // each round makes its own
     for (bool automatic : {true, false}) {
