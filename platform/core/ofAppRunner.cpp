@@ -26,6 +26,7 @@
 
 #include "ofGraphics.h"
 #include "ofInternal.h"
+#include "ofUtils.h"
 
 namespace ofInternal {
 extern float backgroundColor[4];
@@ -410,7 +411,7 @@ void startReleasingFreePages() {
             setpriority(PRIO_PROCESS, 0, 19);
             for (;;) {
                 std::this_thread::sleep_for(std::chrono::seconds(20));
-                malloc_trim(0);
+                ofReleaseFreeMemory();
             }
         }).detach();
     });
