@@ -14,6 +14,7 @@
 #include "ofMain.h"
 #include "ofTrueTypeFont.h"
 #include "ofUtils.h"
+#include "test_support.h"
 
 namespace {
 
@@ -127,13 +128,7 @@ TEST(FontMetrics, RelativePathsResolveInTheDataFolder) {
 
 namespace {
 
-class DrawApp : public ofBaseApp {
-public:
-    std::function<void()> onDraw;
-    void draw() override {
-        if (onDraw) onDraw();
-    }
-};
+using testsupport::DrawApp;
 
 class FontWindow : public ::testing::Test {
 protected:

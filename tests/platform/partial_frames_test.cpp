@@ -18,21 +18,11 @@
 
 namespace {
 
-class DrawApp : public ofBaseApp {
-public:
-    std::function<void()> onDraw;
-    void draw() override {
-        if (onDraw) onDraw();
-    }
-};
+using testsupport::DrawApp;
 
 using Pixels = std::vector<unsigned char>;
 
-Pixels framePixels() {
-    Pixels p(size_t(ofGetWidth()) * ofGetHeight() * 3);
-    ofReadFramePixels(0, 0, ofGetWidth(), ofGetHeight(), p.data());
-    return p;
-}
+using testsupport::framePixels;
 
 Pixels windowPixels() {
     glFinish();
@@ -61,14 +51,7 @@ class PartialFrames : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!testsupport::hasDisplay()) GTEST_SKIP() << "needs an X display";
-        static ofAppGlutWindow window;
-        static bool open = false;
-        if (!open) {
-            ofSetupOpenGL(&window, 300, 200, OF_WINDOW);
-            open = true;
-        }
-        app_ = new DrawApp;
-        ofAppStart(app_);
+        app_ = testsupport::startDrawApp(300, 200);
         ofBackground(10, 20, 30);
     }
     void TearDown() override {

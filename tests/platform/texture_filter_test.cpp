@@ -13,13 +13,7 @@
 
 namespace {
 
-class DrawApp : public ofBaseApp {
-public:
-    std::function<void()> onDraw;
-    void draw() override {
-        if (onDraw) onDraw();
-    }
-};
+using testsupport::DrawApp;
 
 std::vector<unsigned char> noise(int w, int h, int channels, unsigned seed) {
     std::mt19937 gen(seed);
@@ -28,11 +22,7 @@ std::vector<unsigned char> noise(int w, int h, int channels, unsigned seed) {
     return p;
 }
 
-std::vector<unsigned char> readBack() {
-    std::vector<unsigned char> px(size_t(ofGetWidth()) * ofGetHeight() * 3);
-    ofReadFramePixels(0, 0, ofGetWidth(), ofGetHeight(), px.data());
-    return px;
-}
+using testsupport::framePixels;
 
 int differing(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
     int n = 0;
@@ -44,14 +34,7 @@ class TextureFilter : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!testsupport::hasDisplay()) GTEST_SKIP() << "needs an X display";
-        static ofAppGlutWindow window;
-        static bool open = false;
-        if (!open) {
-            ofSetupOpenGL(&window, 400, 300, OF_WINDOW);
-            open = true;
-        }
-        app_ = new DrawApp;
-        ofAppStart(app_);
+        app_ = testsupport::startDrawApp(400, 300);
         ofBackground(20, 40, 60);
     }
     void TearDown() override {
@@ -63,7 +46,7 @@ protected:
         ofTexture::setNearestForExactDraws(nearestAllowed);
         app_->onDraw = draw;
         ofAppStep(1);
-        return readBack();
+        return framePixels();
     }
     DrawApp* app_ = nullptr;
 };

@@ -16,26 +16,8 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-iotest::FakeBoard& board() {
-    static iotest::FakeBoard fake;
-    return fake;
-}
-
-class MixerArduino : public iotest::MixerFixture {
+class MixerArduino : public iotest::BoardMixerFixture {
 protected:
-    std::string serialDevice() override { return board().slaveName(); }
-
-    void SetUp() override {
-        ASSERT_TRUE(board().ok());
-        MixerFixture::SetUp();
-        // The code under test holds its own descriptor of the slave side.
-        board().releaseSlave();
-    }
-    void makeReady() {
-        ArduinoClock::ms() += 4000;
-        app->LNarduinoUpdate();
-        board().received();
-    }
     // Sends one reading (wrapped in junk and a sysex, which the link skips)
     // and runs the polling until the mixer has it.
     void reading(int pin, int value) {

@@ -121,4 +121,26 @@ protected:
     }
 };
 
+// A mixer reading a fake board on a pseudo-terminal, one board for the test
+// program; makeReady() lets the board's start-up wait pass.
+class BoardMixerFixture : public MixerFixture {
+protected:
+    static FakeBoard& board() {
+        static FakeBoard fake;
+        return fake;
+    }
+    std::string serialDevice() override { return board().slaveName(); }
+    void SetUp() override {
+        ASSERT_TRUE(board().ok());
+        MixerFixture::SetUp();
+        // The code under test holds its own descriptor of the slave side.
+        board().releaseSlave();
+    }
+    void makeReady() {
+        ArduinoClock::ms() += 4000;
+        app->LNarduinoUpdate();
+        board().received();
+    }
+};
+
 }  // namespace iotest

@@ -16,24 +16,14 @@ using iotest::pushLog;
 
 namespace {
 
-iotest::FakeBoard& board() {
-    static iotest::FakeBoard fake;
-    return fake;
-}
-
-class MixerLearn : public iotest::MixerFixture {
+class MixerLearn : public iotest::BoardMixerFixture {
 protected:
-    std::string serialDevice() override { return board().slaveName(); }
-
     void SetUp() override {
-        ASSERT_TRUE(board().ok());
-        MixerFixture::SetUp();
-        board().releaseSlave();
+        BoardMixerFixture::SetUp();
+        if (HasFatalFailure()) return;
         ofAppStep(1);   // the first frame builds the language panels
         installProbe();
-        ArduinoClock::ms() += 4000;   // the board is ready
-        app->LNarduinoUpdate();
-        board().received();
+        makeReady();
     }
     // The element with this id and its panel; nullptr when it is not built.
     GuiObject* element(int id, GuiPanel** owner = nullptr) {
