@@ -12,7 +12,10 @@ answers keys, its resident memory did not grow past a bound after warm-up,
 every recording started is a playable movie, the console holds no error but
 those the faults cause, and SIGTERM ends it in order.
 
-  soak.py --exe build/bin/lunarde/lunarde --data data [--seconds 60 | --long]
+  soak.py --exe build/bin/lunarde/lunarde --data data [--seconds 60 | --long [--minutes N]]
+Besides the checks it prints figures, none of them checked: the slope of the
+resident memory (MB/min) over the last half of the run, and the mixer's frame
+rate while it recorded (frames handed to the recorder over the movie's length).
 Exit status 0 when every check holds.
 """
 import argparse
@@ -322,15 +325,33 @@ def free_udp_port():
     return port
 
 
-def rss_kb(pid):
+def proc_status(pid):
+    """Resident memory in kB and the thread count, or (None, None) once it is gone."""
+    kb = threads = None
     try:
         with open("/proc/%d/status" % pid) as f:
             for line in f:
                 if line.startswith("VmRSS:"):
-                    return int(line.split()[1])
+                    kb = int(line.split()[1])
+                elif line.startswith("Threads:"):
+                    threads = int(line.split()[1])
     except OSError:
         pass
-    return None
+    return kb, threads
+
+
+def slope_mb_per_min(samples):
+    """Least-squares slope of (seconds, kB) samples, in MB per minute."""
+    if len(samples) < 2:
+        return None
+    n = len(samples)
+    mt = sum(t for t, _ in samples) / n
+    mk = sum(kb for _, kb in samples) / n
+    var = sum((t - mt) ** 2 for t, _ in samples)
+    if var <= 0:
+        return None
+    cov = sum((t - mt) * (kb - mk) for t, kb in samples)
+    return cov / var * 60 / 1024
 
 
 def make_data(repo, root):
@@ -361,6 +382,15 @@ def console_lines(text):
     return [re.sub(r"^\d+", "", line) for line in text.splitlines()]
 
 
+def movie_seconds(path):
+    r = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path],
+                       capture_output=True, text=True)
+    try:
+        return float(r.stdout.strip())
+    except ValueError:
+        return None
+
+
 def playable(path):
     """ffprobe sees a video stream with frames, and ffmpeg decodes it all without error."""
     probe = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-count_frames",
@@ -368,7 +398,7 @@ def playable(path):
                             path], capture_output=True, text=True)
     if probe.returncode != 0 or probe.stderr.strip():
         return False, "ffprobe: " + (probe.stderr.strip() or "status %d" % probe.returncode)
-    fields = probe.stdout.strip().split(",")
+    fields = probe.stdout.strip().split(",")[:4]
     if len(fields) < 4 or not fields[3].isdigit() or int(fields[3]) < 1:
         return False, "no video frames (%s)" % probe.stdout.strip()
     # Frames last as long as the mixer's frames did: keep the file's time base.
@@ -387,14 +417,18 @@ def main():
     ap.add_argument("--exe", required=True, help="the built mixer")
     ap.add_argument("--data", required=True, help="the repo's data folder (generated media)")
     ap.add_argument("--seconds", type=float, default=60, help="length of the driven phase")
-    ap.add_argument("--long", action="store_true", help="ten minutes")
+    ap.add_argument("--long", action="store_true", help="ten minutes, or --minutes")
+    ap.add_argument("--minutes", type=float, default=None, help="length of the driven phase in minutes")
     ap.add_argument("--osc-rate", type=int, default=1000, help="OSC messages per second")
     ap.add_argument("--rss-growth-mb", type=float, default=120, help="allowed growth after warm-up")
     ap.add_argument("--seed", type=int, default=None)
+    ap.add_argument("--rss-log", default=None, help="file for one line per second: seconds, RSS kB, threads")
     ap.add_argument("--keep", action="store_true", help="keep the temporary folder")
     ap.add_argument("--use-display", action="store_true", help="use $DISPLAY instead of a private Xvfb")
     args = ap.parse_args()
-    if args.long:
+    if args.minutes is not None:
+        args.seconds = 60 * args.minutes
+    elif args.long:
         args.seconds = 600
 
     if not args.use_display and os.environ.get("LUNARDE_SOAK_XVFB") != "1":
@@ -494,6 +528,8 @@ def main():
     next_size = size_every
     unplug_at = total / 2
     rss_samples = []   # (seconds since start, kB)
+    threads_seen = []
+    rss_log = open(args.rss_log, "w", buffering=1) if args.rss_log else None
     next_rss = 0.0
     next_key = 1.0
     while True:
@@ -504,9 +540,12 @@ def main():
             fail("the mixer ended during the soak (status %s) at %.1f s" % (proc.poll(), now))
             return finish(1)
         if now >= next_rss:
-            kb = rss_kb(proc.pid)
+            kb, threads = proc_status(proc.pid)
             if kb is not None:
                 rss_samples.append((now, kb))
+                threads_seen.append(threads)
+                if rss_log:
+                    rss_log.write("%.1f %d %d\n" % (now, kb, threads))
             next_rss = now + 1.0
         if now >= unplug_at and not board.unplug.is_set():
             board.unplug.set()
@@ -541,9 +580,11 @@ def main():
     if not alive():
         fail("the mixer ended after the soak (status %s)" % proc.poll())
         return finish(1)
-    kb = rss_kb(proc.pid)
+    kb, _ = proc_status(proc.pid)
     if kb is not None:
         rss_samples.append((time.monotonic() - start, kb))
+    if rss_log:
+        rss_log.close()
 
     # Orderly end on SIGTERM.
     proc.send_signal(signal.SIGTERM)
@@ -566,11 +607,36 @@ def main():
         step = max(1, len(rss_samples) // 10)
         notes.append("resident memory over time (s: MB): " + ", ".join(
             "%.0f: %.0f" % (t, kb / 1024) for t, kb in rss_samples[::step]))
+        # The growth figure: the trend of the second half, where warm-up is long past.
+        driven = [(t, kb) for t, kb in rss_samples if t <= total]
+        slopes = []
+        for what, since in (("after warm-up", warmup), ("last half", total / 2), ("last quarter", 0.75 * total)):
+            v = slope_mb_per_min([(t, kb) for t, kb in driven if t >= since])
+            if v is not None:
+                slopes.append("%s %+.2f" % (what, v))
+        # Clip and folder changes swing the heap by tens of MB; the slope of the
+        # per-minute peaks shows growth that the swing would hide.
+        late = [(t, kb) for t, kb in driven if t >= total / 2]
+        peaks = {}
+        for t, kb in late:
+            m = int(t // 60)
+            if kb > peaks.get(m, (0, 0))[1]:
+                peaks[m] = (t, kb)
+        if len(peaks) >= 3:
+            slopes.append("last half's minute peaks %+.2f" % slope_mb_per_min(sorted(peaks.values())))
+        notes.append("resident memory slope (MB/min): " + ", ".join(slopes))
+        if threads_seen:
+            notes.append("threads: %d at start, %d to %d during the run, %d at the end"
+                         % (threads_seen[0], min(threads_seen), max(threads_seen), threads_seen[-1]))
         if peak > baseline + args.rss_growth_mb * 1024:
             fail("resident memory grew from %.0f MB to %.0f MB (bound +%.0f MB)"
                  % (baseline / 1024, peak / 1024, args.rss_growth_mb))
     else:
         fail("too few memory samples")
+
+    for n in notes:
+        print("soak: " + n, flush=True)
+    del notes[:]
 
     # Recordings: one file per start, each playable.
     console = read(out_path)
@@ -589,9 +655,12 @@ def main():
     if len(finished) + len(removed) != starts:
         fail("%d recordings started but %d finished on the console" % (starts, len(finished)))
     written = {}
+    handed = {}   # frames written and dropped: one per mixer frame while recording
     for l in finished:
-        m = re.match(r"recording (.*): (\d+) frames", l)
+        m = re.match(r"recording (.*): (\d+) frames(?:, (\d+) dropped)?", l)
         written[os.path.basename(m.group(1))] = int(m.group(2))
+        handed[os.path.basename(m.group(1))] = int(m.group(2)) + int(m.group(3) or 0)
+    rates = []
     for f in files:
         ok, what = playable(os.path.join(recordings, f))
         notes.append("  %s: %s" % (f, what))
@@ -599,6 +668,17 @@ def main():
             fail("recording %s is not playable: %s" % (f, what))
         elif f in written and int(what.split()[-2]) != written[f]:
             fail("recording %s holds %s frames, the recorder wrote %d" % (f, what.split()[-2], written[f]))
+        seconds = movie_seconds(os.path.join(recordings, f)) if ok else None
+        if f in handed and seconds and seconds >= 2:
+            rates.append(handed[f] / seconds)
+    if rates:
+        half = len(rates) // 2
+        rates_note = "frame rate while recording: median %.1f fps over %d movies" % (sorted(rates)[len(rates) // 2],
+                                                                                     len(rates))
+        if half:
+            rates_note += " (first half %.1f, last half %.1f)" % (sum(rates[:half]) / half,
+                                                                  sum(rates[half:]) / (len(rates) - half))
+        notes.append(rates_note)
 
     # Snapshots: never more files than presses, each a readable picture.
     snaps = sorted(f for f in os.listdir(data) if f.startswith("snapshot_") and f.endswith(".bmp"))
