@@ -493,7 +493,10 @@ void VideoSaver::setup(int width, int height, std::string name) {
     maxCompressedSize = long(width) * height * 3;
     try {
         slots.resize(kQueueSlots);
-        for (Slot& s : slots) s.rgb.assign(size_t(maxCompressedSize), 0);
+        // The converter's vector code reads a little past the last row it is
+        // given: a row and FFmpeg's input padding more keep that inside the slot.
+        const size_t padding = size_t(width) * 3 + AV_INPUT_BUFFER_PADDING_SIZE;
+        for (Slot& s : slots) s.rgb.assign(size_t(maxCompressedSize) + padding, 0);
     } catch (...) {
         slots.clear();
         std::printf("NewHandle(%ld) failed\n", maxCompressedSize);
