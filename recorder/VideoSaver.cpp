@@ -40,10 +40,12 @@ void sayError(const char* format, int error) {
     std::fflush(stdout);
 }
 
-bool writeAllAt(int fd, const void* data, size_t size, int64_t at) {
-    const unsigned char* p = static_cast<const unsigned char*>(data);
+// The whole of size bytes at offset at, through pread or pwrite, whatever
+// they take at a time; false on an error or at the end of the file.
+template <typename Byte, typename Call>
+bool allAt(Call call, int fd, Byte* p, size_t size, int64_t at) {
     while (size > 0) {
-        ssize_t n = ::pwrite(fd, p, size, off_t(at));
+        ssize_t n = call(fd, p, size, off_t(at));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         p += n;
@@ -53,17 +55,12 @@ bool writeAllAt(int fd, const void* data, size_t size, int64_t at) {
     return true;
 }
 
+bool writeAllAt(int fd, const void* data, size_t size, int64_t at) {
+    return allAt(::pwrite, fd, static_cast<const unsigned char*>(data), size, at);
+}
+
 bool readAllAt(int fd, void* data, size_t size, int64_t at) {
-    unsigned char* p = static_cast<unsigned char*>(data);
-    while (size > 0) {
-        ssize_t n = ::pread(fd, p, size, off_t(at));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= size_t(n);
-        at += n;
-    }
-    return true;
+    return allAt(::pread, fd, static_cast<unsigned char*>(data), size, at);
 }
 
 uint32_t be32(const unsigned char* p) {
