@@ -238,13 +238,17 @@ TEST_F(MixerOsc, GridAndRandomClipsLoadIntoTheSelectedLayer) {
     // The demo data has such a folder: without it the data step failed.
     ASSERT_GE(folderWithClips(45), 0) << "no folder of 45 clips in the data folder " << ofToDataPath("");
     const int layer1Clip = app->clipIndex[0];
+    // Corner, first and an inner cell of the 9 x 5 grid, onto layer 2.
+    auto cellsLoad = [&] {
+        send("/mov/movs/5/9");
+        EXPECT_EQ(app->clipIndex[1], 44);
+        send("/mov/movs/1/1");
+        EXPECT_EQ(app->clipIndex[1], 0);
+        send("/mov/movs/3/2");
+        EXPECT_EQ(app->clipIndex[1], 7);
+    };
     send("/layer2");
-    send("/mov/movs/5/9");
-    EXPECT_EQ(app->clipIndex[1], 44);
-    send("/mov/movs/1/1");
-    EXPECT_EQ(app->clipIndex[1], 0);
-    send("/mov/movs/3/2");
-    EXPECT_EQ(app->clipIndex[1], 7);
+    cellsLoad();
     EXPECT_EQ(app->clipIndex[0], layer1Clip) << "another layer changed";
     send("/layer4");
     for (int k = 0; k < 20; k++) {
@@ -262,12 +266,7 @@ TEST_F(MixerOsc, GridAndRandomClipsLoadIntoTheSelectedLayer) {
     send("/layer2");
     app->showThumbs = 1;
     app->thumbPage = 2;
-    send("/mov/movs/5/9");
-    EXPECT_EQ(app->clipIndex[1], 44);
-    send("/mov/movs/1/1");
-    EXPECT_EQ(app->clipIndex[1], 0);
-    send("/mov/movs/3/2");
-    EXPECT_EQ(app->clipIndex[1], 7);
+    cellsLoad();
     app->thumbPage = 1;
 
     // A grid cell loads into the page the layer shows, and only there: the
