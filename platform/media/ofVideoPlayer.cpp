@@ -122,6 +122,7 @@ struct ofVideoPlayer::Impl {
     int decodedIndex = -1;
     unsigned decodedSerial = 0;
     bool reportedFailure = false;
+    std::string failure;            // where the last decode failed, for the console
     double decodeCost = 0, convertCost = 0;   // seconds, running averages
     Picture back;
     std::thread thread;
@@ -384,10 +385,20 @@ struct ofVideoPlayer::Impl {
         return avcodec_open2(codec, decoderKind, nullptr) >= 0;
     }
 
-    // Decodes frame `target`, leaving it in `frame`; false when the stream fails.
+    // Decodes frame `target`, leaving it in `frame`; false when the stream
+    // fails, with `failure` saying where.
     bool decode(int target) {
+        auto fail = [&](const char* step, int code) {
+            failure = step;
+            if (code < 0) {
+                char text[AV_ERROR_MAX_STRING_SIZE] = {};
+                av_strerror(code, text, sizeof text);
+                failure += std::string(": ") + text;
+            }
+            return false;
+        };
         if (!codec) {   // let go of while the picture stood still
-            if (!openCodec()) return false;
+            if (!openCodec()) return fail("the decoder does not open again", 0);
             nextIndex = frameCount();
         }
         int key = keyBefore[target], retries = 0;
@@ -395,7 +406,8 @@ struct ofVideoPlayer::Impl {
         auto seek = [&] {
             // Back at the start after an overshoot: by byte where the container can.
             bool atStart = key == 0 && retries > 0 && av_seek_frame(format, stream, 0, AVSEEK_FLAG_BYTE) >= 0;
-            if (!atStart && av_seek_frame(format, stream, framePts[key], AVSEEK_FLAG_BACKWARD) < 0) return false;
+            int result = atStart ? 0 : av_seek_frame(format, stream, framePts[key], AVSEEK_FLAG_BACKWARD);
+            if (result < 0) return fail("seek", result);
             avcodec_flush_buffers(codec);
             nextIndex = key;
             sought = true;
@@ -412,6 +424,7 @@ struct ofVideoPlayer::Impl {
         if (target < nextIndex || key > nextIndex || (intraOnly && target != nextIndex))
             if (!seek()) return false;
         bool drained = false;
+        int readResult = 0;
         for (int guard = 0; guard < 4096; ++guard) {
             int got = avcodec_receive_frame(codec, frame);
             if (got == 0) {
@@ -434,10 +447,14 @@ struct ofVideoPlayer::Impl {
                 drained = false;
                 continue;
             }
-            if (got == AVERROR_EOF || drained) return false;
-            if (got != AVERROR(EAGAIN)) return false;
+            if (got == AVERROR_EOF || drained) {
+                if (readResult == 0) return fail("the decoder had ended before", got);
+                return fail(readResult == AVERROR_EOF ? "the stream ends before the frame" : "read", readResult);
+            }
+            if (got != AVERROR(EAGAIN)) return fail("decode", got);
             int read = av_read_frame(format, packet);
             if (read < 0) {
+                readResult = read;
                 avcodec_send_packet(codec, nullptr);   // drain what the decoder holds
                 drained = true;
                 continue;
@@ -446,12 +463,12 @@ struct ofVideoPlayer::Impl {
                 int sent = avcodec_send_packet(codec, packet);
                 if (sent < 0 && sent != AVERROR(EAGAIN)) {
                     av_packet_unref(packet);
-                    return false;
+                    return fail("packet refused", sent);
                 }
             }
             av_packet_unref(packet);
         }
-        return false;
+        return fail("no frame after 4096 steps", 0);
     }
 
     // True when the held frame need not be converted: playback moves on at its
@@ -495,12 +512,13 @@ struct ofVideoPlayer::Impl {
                 decodedSerial = serial;
                 if (ok) {
                     holding = true;
-                } else {
+                } else if (!quitting) {   // a read cut short by the close is no fault of the movie
                     // Re-opened at the next seek; the shown frame stays.
                     nextIndex = frameCount();
                     if (!reportedFailure) {
                         reportedFailure = true;
-                        std::printf("movie %s fails at frame %d; keeping its last good frame\n", path.c_str(), due);
+                        std::printf("movie %s fails at frame %d (%s); keeping its last good frame\n", path.c_str(),
+                                    due, failure.c_str());
                         std::fflush(stdout);
                     }
                 }

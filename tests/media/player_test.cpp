@@ -399,6 +399,27 @@ TEST_F(Player, ClipFailingMidStreamKeepsItsLastGoodFrameAndSaysSoOnce) {
     EXPECT_TRUE(waitForFrame(p, 15));
 }
 
+// Closing a player cuts its decoder's reads short: no fault of the movie, and
+// no line saying it fails.
+TEST_F(Player, PlayersClosedWhileTheyDecodeSayNothing) {
+    ClipSpec spec;
+    spec.width = 1280;
+    spec.height = 720;
+    std::string path = clip(8, 30, spec);
+    testing::internal::CaptureStdout();
+    for (int round = 0; round < 100; ++round) {
+        ofVideoPlayer p;
+        ASSERT_TRUE(loadReady(p, path));
+        for (int i = 0; i < 3 + round % 5; ++i) {
+            p.setPosition(float((i * 7 + round) % 30) / 30.0f);
+            std::this_thread::sleep_for(std::chrono::microseconds(400 * (round % 4)));
+        }
+        if (round % 2) p.closeMovie();   // else the destructor closes it
+    }
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(countLines(out, "fails"), 0) << out;
+}
+
 TEST_F(Player, UnloadedPlayersStartNoThreadAndIgnoreEveryCall) {
     int before = threadCount();
     std::vector<ofVideoPlayer> many(2000);
