@@ -5,9 +5,9 @@
 # its own folder with the sanitizers and warnings as errors, and runs every
 # test there under a virtual X server: `make test SANITIZE=thread
 # TEST_BUILD=build-tsan` for data races (thread alone, without address).
-# A failed test runs once more: on this shared machine the sanitizers' own
-# exit checks now and then crash; a real fault fails both times, and the
-# first failure stays in the log.
+# A failed test runs once more, so that one stalled moment of a shared
+# machine does not fail the run; a real fault fails both times, and the first
+# failure stays in the log.
 BUILD ?= build
 TEST_BUILD ?= build-test
 SANITIZE ?= address;undefined
