@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <sstream>
@@ -57,6 +58,20 @@ inline Shown shownBy(ofVideoPlayer& p) {
 inline ::testing::AssertionResult pictureHolds(const std::vector<ofVideoPlayer*>& players,
                                                std::chrono::milliseconds stretch = std::chrono::milliseconds(400),
                                                const std::function<void()>& service = ofMovieServiceTask) {
+    // A pause keeps the position, and the frame at that position may still be
+    // on its way from the decoder when the pause comes in: it is let in first
+    // (for a second at most), so that only what moves after it counts.
+    auto atItsPosition = [](ofVideoPlayer& p) {
+        return std::fabs(float(p.getCurrentFrame()) - p.getPosition() * float(p.getTotalNumFrames())) <= 1.0f;
+    };
+    const auto settleBy = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    for (;;) {
+        bool settled = true;
+        for (ofVideoPlayer* p : players) settled = settled && atItsPosition(*p);
+        if (settled || std::chrono::steady_clock::now() > settleBy) break;
+        service();
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
     std::vector<Shown> start;
     for (ofVideoPlayer* p : players) {
         p->update();   // the texture brought up to the frame already taken
