@@ -532,11 +532,19 @@ void ofSetupOpenGL(ofAppGlutWindow*, int w, int h, int screenMode) {
     // sliding threshold they end up inside the heaps, whose holes then keep the
     // resident size creeping up for as long as the show runs; mapped on their
     // own they go back to the system when freed. A fixed threshold also fixes
-    // the trim threshold, at 128 KB, which would hand the heaps' top back and
-    // fault it in again on every frame: it is set well above a frame's churn.
-    // Every block allocated per frame is smaller than the threshold.
+    // the trim threshold, at 128 KB, which would hand a heap's top back and
+    // fault it in again on every frame: it is set well above a frame's churn,
+    // but low enough that a heap gives back what a burst (a folder of
+    // thumbnails opening) left free at its top. Every block allocated per
+    // frame is smaller than the mmap threshold.
+    // glibc gives threads heaps of their own, up to eight per core, and each
+    // keeps its holes and its top as the decoder threads of clips come and go:
+    // with 63 heaps a two-hour show grew by about a megabyte a minute while the
+    // live heap stayed level. Four heaps serve the few threads that allocate
+    // at once.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 8 * 1024 * 1024);
+    mallopt(M_ARENA_MAX, 4);
     startReleasingFreePages();
     // glutInit would end the process silently without a display.
     const char* display = std::getenv("DISPLAY");
