@@ -539,7 +539,7 @@ void ofSetupOpenGL(ofAppGlutWindow*, int w, int h, int screenMode) {
     // frame is smaller than the mmap threshold.
     // glibc gives threads heaps of their own, up to eight per core, and each
     // keeps its holes and its top as the decoder threads of clips come and go:
-    // with 63 heaps a two-hour show grew by about a megabyte a minute while the
+    // with 63 heaps an hour-long show grew by about a megabyte a minute while the
     // live heap stayed level. Four heaps serve the few threads that allocate
     // at once.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
